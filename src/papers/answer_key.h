@@ -1,0 +1,32 @@
+// The answer key answer.dat: one line per printed question, and the answer
+// list printed from it.
+#ifndef TALNO_PAPERS_ANSWER_KEY_H_
+#define TALNO_PAPERS_ANSWER_KEY_H_
+
+#include "platform/machine.h"
+#include "platform/text_file.h"
+
+namespace talno {
+
+inline constexpr char kAnswerKeyFile[] = "answer.dat";
+
+enum class OfferForm { kFastTrueFalse, kFastMultipleChoice, kInteractive };
+enum class ListForm { kNumbered, kUnnumbered };
+
+// The open handle of answer.dat, held by a generator for its run.
+struct AnswerKey {
+  explicit AnswerKey(Machine& machine);
+  Machine& machine;
+  TextFile file;
+};
+
+void StartAnswerKey(AnswerKey& key);
+void RecordAnswer(AnswerKey& key, char answer);
+void SaveAnswerKey(AnswerKey& key);
+void OfferAnswerList(AnswerKey& key, OfferForm form);
+void PrintAnswerList(AnswerKey& key, ListForm form);
+void CloseAnswerKey(AnswerKey& key);
+
+}  // namespace talno
+
+#endif  // TALNO_PAPERS_ANSWER_KEY_H_

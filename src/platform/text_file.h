@@ -1,0 +1,71 @@
+// The text-file service: files of code page 437 lines ended by CR LF, with
+// character 26 as the end of what can be read.
+#ifndef TALNO_PLATFORM_TEXT_FILE_H_
+#define TALNO_PLATFORM_TEXT_FILE_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_host.h"
+#include "platform/io_status.h"
+#include "platform/machine.h"
+
+namespace talno {
+
+class TextFile {
+ public:
+  static constexpr size_t kMaxField = 255;
+
+  TextFile(Machine& machine, std::string name);
+  TextFile(FileHost& host, IoStatus& io, std::string name);
+  // Closes the file if it is still open, without checking: the normal ways
+  // out close explicitly; this is for a run-time error unwinding past.
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  const std::string& name() const { return name_; }
+  bool is_open() const { return fd_ >= 0; }
+
+  // Checked operations: a failure ends the program with the run-time error.
+  // Opening a file that is open closes it first.
+  void Create();  // create or empty, open for writing
+  void Append();  // open an existing file for writing after its end; cuts it
+                  // at the first character 26 within its last 128 bytes
+  void Reset();   // open an existing file for reading at its start
+  void Write(std::string_view text);
+  void WriteLn(std::string_view text = {});  // text, then CR LF
+  void Flush();   // hand what was written to the operating system
+  void Sync();    // Flush, then make it durable (fsync)
+  void Close();   // Flush, then close
+  uint8_t ReadChar();           // 26 at the end; the position then stays
+  int16_t ReadInt();            // an optional sign and digits; 0 at the end
+  std::string ReadRestOfLine();  // up to CR, 26 or the end; at most 255
+  void SkipLine();              // past the next CR and one LF after it
+  bool Eof();                   // at the end, or the next character is 26
+
+  // Tested opens, for the question files. TryAppend is false only when the
+  // file does not exist; any other failure is checked. TryReset is false
+  // when the file cannot be opened for reading.
+  bool TryAppend();
+  bool TryReset();
+
+ private:
+  FileHost& host_;
+  IoStatus& io_;
+  std::string name_;
+  int fd_ = -1;
+  bool writing_ = false;
+  std::vector<char> buffer_;
+  size_t begin_ = 0;  // reading: next byte of buffer_
+  size_t end_ = 0;    // reading: bytes held in buffer_
+  bool at_end_ = false;
+};
+
+}  // namespace talno
+
+#endif  // TALNO_PLATFORM_TEXT_FILE_H_

@@ -1,0 +1,2 @@
+// Placeholder until the terminal front end is built.
+int main() { return 0; }

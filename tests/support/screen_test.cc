@@ -1,0 +1,161 @@
+#include "support/screen_test.h"
+
+#include <sstream>
+
+#include "platform/cp437.h"
+
+namespace talno::testing {
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+std::string RowText(const ScreenModel& screen, int row) {
+  std::string out;
+  for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+    AppendUtf8(Cp437ToUnicode(screen.At(column, row).ch), out);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kReturned:
+      return out << "returned";
+    case Outcome::kWaitingForKey:
+      return out << "waiting for a key";
+    case Outcome::kProgramEnd:
+      return out << "program end";
+    case Outcome::kRuntimeError:
+      return out << "run-time error";
+  }
+  return out;
+}
+
+std::string DumpGrid(const ScreenModel& screen) {
+  std::ostringstream out;
+  out << "     "
+      << "1234567890123456789012345678901234567890123456789012345678901234567890"
+         "1234567890\n";
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    out << (row < 10 ? " " : "") << row << " |" << RowText(screen, row)
+        << "|\n";
+  }
+  out << "foreground/background:\n";
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    std::string fg, bg;
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      fg += kHexDigits[screen.At(column, row).foreground];
+      bg += kHexDigits[screen.At(column, row).background];
+    }
+    out << (row < 10 ? " " : "") << row << " |" << fg << "|\n";
+    out << "    |" << bg << "|\n";
+  }
+  out << "cursor at column " << screen.cursor_column() << ", row "
+      << screen.cursor_row() << "\n";
+  return out.str();
+}
+
+ScreenTest::ScreenTest() { Rebuild(PosixFileHost(), &printer_, 0); }
+
+void ScreenTest::Rebuild(FileHost& host, PrinterDevice* device,
+                         int printer_error) {
+  machine_.reset();
+  machine_ = std::make_unique<Machine>(terminal_, device, printer_error, host);
+}
+
+void ScreenTest::UseFileHost(FileHost& host) { Rebuild(host, &printer_, 0); }
+
+void ScreenTest::UseUnopenablePrinter(int error) {
+  Rebuild(PosixFileHost(), nullptr, error);
+}
+
+RunResult ScreenTest::Run(const std::function<void(Machine&)>& screen_fn) {
+  RunResult result;
+  try {
+    screen_fn(*machine_);
+  } catch (const ScriptEnded&) {
+    result.outcome = Outcome::kWaitingForKey;
+  } catch (const ProgramEnd& end) {
+    result.outcome = Outcome::kProgramEnd;
+    result.exit_code = end.exit_code;
+  } catch (const RuntimeError& error) {
+    result.outcome = Outcome::kRuntimeError;
+    result.exit_code = error.code();
+  }
+  return result;
+}
+
+std::string ScreenTest::Row(int row) const { return RowText(screen(), row); }
+
+std::string ScreenTest::Text(int column, int row, int length) const {
+  std::string out;
+  for (int c = column; c < column + length && c <= ScreenModel::kColumns; ++c) {
+    AppendUtf8(Cp437ToUnicode(screen().At(c, row).ch), out);
+  }
+  return out;
+}
+
+std::string ScreenTest::Foregrounds(int row) const {
+  std::string out;
+  for (int c = 1; c <= ScreenModel::kColumns; ++c) {
+    out += kHexDigits[screen().At(c, row).foreground];
+  }
+  return out;
+}
+
+std::string ScreenTest::Backgrounds(int row) const {
+  std::string out;
+  for (int c = 1; c <= ScreenModel::kColumns; ++c) {
+    out += kHexDigits[screen().At(c, row).background];
+  }
+  return out;
+}
+
+::testing::AssertionResult ScreenTest::RowIs(int row,
+                                             std::string_view expected) const {
+  std::string want = Cp437ToUtf8(Utf8ToCp437(expected));
+  std::string bytes = Utf8ToCp437(expected);
+  if (bytes.size() > ScreenModel::kColumns) {
+    return ::testing::AssertionFailure()
+           << "expected row " << row << " is longer than 80 columns";
+  }
+  bytes.append(ScreenModel::kColumns - bytes.size(), ' ');
+  want = Cp437ToUtf8(bytes);
+  const std::string got = Row(row);
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "row " << row << "\n  expected |" << want << "|\n  actual   |"
+         << got << "|\n"
+         << DumpGrid(screen());
+}
+
+::testing::AssertionResult ScreenTest::ColoursAre(int row, int first, int last,
+                                                  int foreground,
+                                                  int background) const {
+  for (int c = first; c <= last; ++c) {
+    const Cell& cell = screen().At(c, row);
+    if (cell.foreground != foreground || cell.background != background) {
+      return ::testing::AssertionFailure()
+             << "row " << row << " column " << c << " has colours "
+             << int(cell.foreground) << " on " << int(cell.background)
+             << ", expected " << foreground << " on " << background << "\n"
+             << DumpGrid(screen());
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ScreenTest::CursorAt(int column, int row) const {
+  if (screen().cursor_column() == column && screen().cursor_row() == row) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "cursor at column " << screen().cursor_column() << ", row "
+         << screen().cursor_row() << ", expected column " << column
+         << ", row " << row << "\n"
+         << DumpGrid(screen());
+}
+
+}  // namespace talno::testing

@@ -1,0 +1,18 @@
+#include "support/test_printer.h"
+
+#include <cerrno>
+
+namespace talno::testing {
+
+int TestPrinterDevice::Send(std::string_view data) {
+  ++sends;
+  if (offline || refuse_next > 0) {
+    if (refuse_next > 0) --refuse_next;
+    ++refused;
+    return EIO;
+  }
+  bytes.append(data);
+  return 0;
+}
+
+}  // namespace talno::testing

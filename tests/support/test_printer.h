@@ -1,0 +1,26 @@
+// A printer for tests: records what it accepts and refuses writes on cue.
+#ifndef TALNO_TESTS_SUPPORT_TEST_PRINTER_H_
+#define TALNO_TESTS_SUPPORT_TEST_PRINTER_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/printer.h"
+
+namespace talno::testing {
+
+class TestPrinterDevice : public PrinterDevice {
+ public:
+  // Refuses while `offline` is set, and the next `refuse_next` sends.
+  int Send(std::string_view bytes) override;
+
+  std::string bytes;   // everything accepted, in order
+  bool offline = false;
+  int refuse_next = 0;
+  int sends = 0;       // every send, accepted or refused
+  int refused = 0;
+};
+
+}  // namespace talno::testing
+
+#endif  // TALNO_TESTS_SUPPORT_TEST_PRINTER_H_
