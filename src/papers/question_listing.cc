@@ -1,7 +1,121 @@
-// Placeholder until this part is built.
+// The question listings: the whole bank of one kind, in code order, printed
+// with each question's code and answer and shown on the screen as it goes.
 #include "papers/question_listing.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "bank/question_bank.h"
+#include "bank/question_kind.h"
+#include "platform/text_file.h"
+#include "shell/dialogs.h"
+
 namespace talno {
-void ListTrueFalseQuestions(Machine&) {}
-void ListMultipleChoiceQuestions(Machine&) {}
+namespace {
+
+// One question line as the listing uses it: the text (with its leading
+// blank) and what is printed after it.
+struct ListedQuestion {
+  std::string text;
+  std::string tail;  // "   Ans:T", or "  Choices:3   Ans:b"
+};
+
+bool ReadNextListedTrueFalse(TextFile& bank, ListedQuestion& listed) {
+  TrueFalseQuestion question;
+  if (!ReadNextTrueFalseQuestion(bank, question)) return false;
+  listed.text = std::move(question.text);
+  listed.tail = "   Ans:";
+  listed.tail += question.answer;
+  return true;
+}
+
+// The choice files are not read: only the count of choices is printed.
+bool ReadNextListedMultipleChoice(TextFile& bank, ListedQuestion& listed) {
+  MultipleChoiceQuestion question;
+  if (!ReadNextMultipleChoiceQuestion(bank, question)) return false;
+  listed.text = std::move(question.text);
+  listed.tail = "  Choices:";
+  listed.tail += std::to_string(question.choice_count);
+  listed.tail += "   Ans:";
+  listed.tail += question.answer;
+  return true;
+}
+
+struct Listing {
+  const char* question_file;
+  std::string_view heading;
+  std::string_view rule;
+  bool (*read_next)(TextFile& bank, ListedQuestion& listed);
+};
+
+constexpr Listing kListings[] = {
+    // QuestionKind::kTrueFalse
+    {kTrueFalseQuestionFile, "   TALNO -- Questions listing ",
+     "--------------------------------", ReadNextListedTrueFalse},
+    // QuestionKind::kMultipleChoice
+    {kMultipleChoiceQuestionFile,
+     "                    TALNO -- Questions listing ",
+     "                 --------------------------------",
+     ReadNextListedMultipleChoice},
+};
+
+void ListQuestions(Machine& machine, QuestionKind kind) {
+  const Listing& listing = kListings[static_cast<int>(kind)];
+  Console& console = machine.console;
+  Printer& printer = machine.printer;
+
+  console.ClrScr();
+  TextFile bank(machine, listing.question_file);
+  if (!bank.TryReset()) {
+    NoDataCaution(machine);
+    return;
+  }
+
+  // Only the heading is tested: a printer that refuses it abandons the
+  // listing, and the teacher starts it again from the menu.
+  printer.WriteLnTested(listing.heading);
+  if (CheckPrinterReady(machine, PrinterCheck::kGiveUp) != kPrinterReady) {
+    bank.Close();
+    return;
+  }
+  printer.WriteLn(listing.rule);
+  printer.WriteLn("  ");
+
+  // The counter is the question code of the question in hand. Codes are
+  // typed as 16-bit numbers, so those above 32767 cannot be asked for; a
+  // longer bank is still listed whole, with its true line numbers, which is
+  // why the counter is wider than the codes.
+  int64_t code = 1;
+  ListedQuestion question;
+  std::string line;
+  while (listing.read_next(bank, question)) {
+    const std::string number = std::to_string(code);
+    line = number;
+    line += ',';
+    line += question.text;
+    line += question.tail;
+    printer.WriteLn(line);
+    printer.WriteLn("  ");
+
+    line = number;
+    line += ", ";
+    line += question.text;
+    console.WriteLn(line);
+    ++code;
+  }
+  bank.Close();
+}
+
+}  // namespace
+
+void ListTrueFalseQuestions(Machine& machine) {
+  ListQuestions(machine, QuestionKind::kTrueFalse);
+}
+
+void ListMultipleChoiceQuestions(Machine& machine) {
+  ListQuestions(machine, QuestionKind::kMultipleChoice);
+}
+
 }  // namespace talno
