@@ -40,6 +40,8 @@ class Console {
   // editing) when no typed text is waiting. The rest stays waiting.
   std::string ReadLine(size_t max_length = 255);
   // Discards what remains of the current typed line, its line end included.
+  // Like every text read it does nothing while a failure is pending, so it
+  // may follow a tested read.
   void SkipLine();
   // ReadLine followed by SkipLine, as the screens read a line.
   std::string ReadLn(size_t max_length = 255);
@@ -50,7 +52,8 @@ class Console {
   int16_t ReadInt();
 
   // Replaces the typed-line buffer: a line holds capacity - 2 characters.
-  // Discards any typed text not read yet.
+  // Discards any typed text not read yet, and the line typed before (a new
+  // buffer holds nothing to bring back).
   void SetLineBuffer(size_t capacity);
   size_t line_buffer() const { return capacity_; }
 
@@ -60,7 +63,8 @@ class Console {
   IoStatus& io() { return io_; }
 
  private:
-  // Collects one typed line into pending_ (with its CR LF), echoing it.
+  // Collects one typed line into pending_ (with its CR LF), echoing it; it
+  // becomes the line typed before.
   void CollectLine();
   bool TypedTextWaiting() const { return position_ < pending_.size(); }
 

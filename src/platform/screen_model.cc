@@ -38,6 +38,12 @@ void ScreenModel::LineEnd() {
   ++version_;
 }
 
+void ScreenModel::Blank(int column, int row) {
+  if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+  cells_[row - 1][column - 1] = Cell{' ', foreground_, background_};
+  ++version_;
+}
+
 void ScreenModel::NextRow() {
   if (row_ < kRows) {
     ++row_;

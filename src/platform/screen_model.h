@@ -37,6 +37,8 @@ class ScreenModel {
   void Put(uint8_t ch);
   // Carriage return and line feed.
   void LineEnd();
+  // A blank in the current colours at (column, row); the cursor stays.
+  void Blank(int column, int row);
 
   const Cell& At(int column, int row) const {
     return cells_[row - 1][column - 1];
