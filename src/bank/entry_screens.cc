@@ -1,7 +1,189 @@
-// Placeholder until this part is built.
 #include "bank/entry_screens.h"
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank/entry_prompts.h"
+#include "bank/question_bank.h"
+#include "bank/question_kind.h"
+#include "platform/text_file.h"
+
 namespace talno {
-void EnterTrueFalseQuestions(Machine&) {}
-void EnterMultipleChoiceQuestions(Machine&) {}
+namespace {
+
+using namespace entry_colour;
+
+// What the two entry screens differ in.
+struct EntryKind {
+  std::string_view heading;        // row 5 of the entry screen
+  std::string_view answer_prompt;  // row 12, column 18
+  // The answer letters as they are stored; with choices only the first
+  // choice-count of them are offered.
+  std::string_view answer_letters;
+  bool has_choices;
+};
+
+constexpr EntryKind kEntryKinds[] = {
+    // QuestionKind::kTrueFalse
+    {"  Enter new question, press \"ENTER\" when finished:",
+     "Which would be the answer? T or F? ", "TF", false},
+    // QuestionKind::kMultipleChoice
+    {"  Enter question, press \"ENTER\" when finished:",
+     "Which would be the answer?  ", "abcde", true},
+};
+
+// The files of one entry screen. `bank` lists the bank files in the order in
+// which they are created, opened and closed, the question file first; then
+// its choice files for 3, 4 and 5 choices. `scratch` lists their scratch
+// twins in the same order. `save` copies the pending question into the bank.
+struct EntryFiles {
+  std::vector<TextFile*> bank;
+  std::vector<TextFile*> scratch;
+  std::function<void(int choice_count)> save;
+
+  TextFile& ScratchQuestion() { return *scratch.front(); }
+  TextFile& ScratchChoicesFor(int choice_count) {
+    return *scratch[choice_count - 2];
+  }
+};
+
+void CreateAll(const std::vector<TextFile*>& files) {
+  for (TextFile* file : files) file->Create();
+}
+
+// "Y" starts the bank over. "N" adds to it; a question file that does not
+// exist yet means the bank was never created, which the user is told before
+// it is created empty. An existing file that cannot be opened ends the
+// program (inside TryAppend), so that a bank is never emptied by mistake.
+void OpenBank(Console& console, const std::vector<TextFile*>& bank) {
+  if (AskToStartBankOver(console)) {
+    CreateAll(bank);
+    return;
+  }
+  if (!bank.front()->TryAppend()) {
+    ShowFirstTimeNotice(console);
+    CreateAll(bank);
+    return;
+  }
+  for (size_t i = 1; i < bank.size(); ++i) bank[i]->Append();
+}
+
+// Waits for 3, 4 or 5 below the prompt; other keys are ignored silently.
+int AskChoiceCount(Console& console) {
+  console.GotoXY(6, 3);
+  console.TextColor(kCyan);
+  console.WriteLn(
+      "How many choices do you want to provide in this question? ( 3 - 5 )");
+  while (true) {
+    const uint8_t key = console.ReadKey();
+    if (key >= '3' && key <= '5') return key - '0';
+  }
+}
+
+std::string_view AnswerHint(int choice_count) {
+  switch (choice_count) {
+    case 3:
+      return "(a,b or c)";
+    case 4:
+      return "(a,b,c or d)";
+    case 5:
+      return "(a,b,c,d or e)";
+  }
+  return {};
+}
+
+// Asks for the answer at row 12, column 18 until one of the offered letters
+// is pressed, writing the prompt again in place on any other key. Returns
+// the letter as it is stored.
+char AskAnswer(Console& console, const EntryKind& kind, int choice_count) {
+  const std::string_view offered =
+      kind.has_choices ? kind.answer_letters.substr(0, choice_count)
+                       : kind.answer_letters;
+  const std::string_view hint = AnswerHint(choice_count);
+  while (true) {
+    console.GotoXY(18, 12);
+    console.TextColor(kYellow);
+    console.Write(kind.answer_prompt);
+    console.TextColor(kCyan);
+    if (!hint.empty()) console.WriteLn(hint);
+    const uint8_t key = console.ReadKey();
+    for (const char letter : offered) {
+      if (KeyIsLetter(key, letter)) return letter;
+    }
+  }
+}
+
+// Takes the choices on a clear screen, each typed on the line below its
+// prompt, into the choice scratch file.
+void EnterChoices(Console& console, int choice_count, TextFile& scratch) {
+  static constexpr std::string_view kPrompts[] = {
+      " Enter the first choice:", " Enter the second choice:",
+      " Enter the third choice:", " Enter the fourth choice:",
+      " Enter the fifth choice:"};
+  console.ClrScr();
+  for (int i = 0; i < choice_count; ++i) {
+    console.WriteLn(kPrompts[i]);
+    scratch.WriteLn(console.ReadLn());
+  }
+}
+
+// The entry screen of either kind: the overwrite-or-append question, then
+// one question after another until Q at the continue prompt. Each part of a
+// question goes to the scratch files as it is entered; only a question the
+// user chooses to save reaches the bank.
+void EnterQuestions(Machine& machine, QuestionKind which, EntryFiles& files) {
+  const EntryKind& kind = kEntryKinds[static_cast<int>(which)];
+  Console& console = machine.console;
+  OpenBank(console, files.bank);
+  do {
+    console.ClrScr();
+    CreateAll(files.scratch);
+    TextFile& scratch = files.ScratchQuestion();
+    int choice_count = 0;
+    if (kind.has_choices) {
+      choice_count = AskChoiceCount(console);
+      scratch.Write(std::string{static_cast<char>('0' + choice_count), ' '});
+    }
+    DrawEntryScreen(console, kind.heading);
+    console.GotoXY(1, 9);
+    console.TextColor(kCyan);
+    const std::string text = console.ReadLn();
+    scratch.Write(std::string{AskAnswer(console, kind, choice_count), ' '});
+    scratch.WriteLn(text);
+    if (kind.has_choices) {
+      EnterChoices(console, choice_count,
+                   files.ScratchChoicesFor(choice_count));
+    }
+    if (AskToSave(console)) files.save(choice_count);
+  } while (AskToContinue(console));
+  for (TextFile* file : files.bank) file->Close();
+  for (TextFile* file : files.scratch) file->Close();
+  console.ClrScr();
+}
+
+}  // namespace
+
+void EnterTrueFalseQuestions(Machine& machine) {
+  TextFile bank(machine, kTrueFalseQuestionFile);
+  TextFile scratch(machine, kTrueFalseScratchFile);
+  EntryFiles files{
+      {&bank}, {&scratch}, [&](int) { SaveTrueFalseQuestion(scratch, bank); }};
+  EnterQuestions(machine, QuestionKind::kTrueFalse, files);
+}
+
+void EnterMultipleChoiceQuestions(Machine& machine) {
+  MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine);
+  MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine);
+  const auto all = [](MultipleChoiceFiles& set) {
+    return std::vector<TextFile*>{&set.questions, &set.ChoicesFor(3),
+                                  &set.ChoicesFor(4), &set.ChoicesFor(5)};
+  };
+  EntryFiles files{all(bank), all(scratch), [&](int choice_count) {
+                     SaveMultipleChoiceQuestion(choice_count, scratch, bank);
+                   }};
+  EnterQuestions(machine, QuestionKind::kMultipleChoice, files);
+}
+
 }  // namespace talno
