@@ -10,6 +10,11 @@ namespace talno {
 
 inline constexpr char kAnswerKeyFile[] = "answer.dat";
 
+// Recorded in place of an answer that is missing or a control character: a
+// line end or a character 26 in the key would break its lines or cut the
+// answer list short.
+inline constexpr char kNoAnswer = '?';
+
 enum class OfferForm { kFastTrueFalse, kFastMultipleChoice, kInteractive };
 enum class ListForm { kNumbered, kUnnumbered };
 

@@ -1,7 +1,81 @@
-// Placeholder until this part is built.
+// The interactive generator: a test built one question at a time, each with
+// its code and the number it bears in the test typed by the teacher.
+#include <cstdint>
+
+#include "papers/answer_key.h"
+#include "papers/printed_question.h"
 #include "papers/test_generators.h"
+#include "shell/dialogs.h"
 
 namespace talno {
-void BuildTrueFalseTest(Machine&) {}
-void BuildMultipleChoiceTest(Machine&) {}
+namespace {
+
+// Reads one number after `prompt`, asking again while it is not an integer.
+// With `skip_rest` what follows a good number on its line is discarded; after
+// a bad one the rest of the line is the next attempt.
+int16_t ReadNumber(Machine& machine, const char* prompt, bool skip_rest) {
+  int16_t value = 0;
+  int16_t entry = 0;
+  do {
+    machine.console.WriteLn(prompt);
+    value = machine.console.ReadInt();
+    if (skip_rest && !machine.io.Pending()) machine.console.SkipLine();
+    CheckIntegerEntry(machine, entry);
+  } while (entry != 1);
+  return value;
+}
+
+// The twins differ only in their question files and lookup, which
+// QuestionFiles holds; a true/false question has no choice lines.
+void BuildTest(Machine& machine, QuestionKind kind) {
+  Console& console = machine.console;
+  AnswerKey key(machine);
+  StartAnswerKey(key);
+
+  console.ClrScr();
+  console.TextColor(14);
+  console.WriteLn(
+      "Please turn on your printer and make sure that it is ON LINE .");
+  console.TextColor(3);
+
+  QuestionFiles files(machine, kind);
+  while (true) {
+    if (!files.Open()) {
+      NoDataCaution(machine);
+      files.Close();
+      CloseAnswerKey(key);
+      return;
+    }
+    const int16_t code = ReadNumber(
+        machine, "Enter the code of the question that you prefer:", false);
+    const PrintedQuestion question = files.Find(code);
+    const int16_t number = ReadNumber(
+        machine, "What is the number of this question in this test?", true);
+
+    ProbePrinter(machine, "  ");
+    PrintQuestionLine(machine.printer, number, question);
+    RecordAnswer(key, question.answer);
+    PrintChoiceLines(machine.printer, question);
+    SaveAnswerKey(key);
+
+    console.WriteLn("Press any key to continue, or press \"Q\" to quit.");
+    const uint8_t answer = console.ReadKey();
+    if (answer == 'q' || answer == 'Q') break;
+  }
+
+  OfferAnswerList(key, OfferForm::kInteractive);
+  files.Close();
+  CloseAnswerKey(key);
+}
+
+}  // namespace
+
+void BuildTrueFalseTest(Machine& machine) {
+  BuildTest(machine, QuestionKind::kTrueFalse);
+}
+
+void BuildMultipleChoiceTest(Machine& machine) {
+  BuildTest(machine, QuestionKind::kMultipleChoice);
+}
+
 }  // namespace talno

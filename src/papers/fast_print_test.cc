@@ -1,7 +1,143 @@
-// Placeholder until this part is built.
+// The fast-printing generator: a count, then the codes as typed, several to
+// a line; each question printed under its running number.
+#include <cstdint>
+#include <string>
+
+#include "papers/answer_key.h"
+#include "papers/printed_question.h"
 #include "papers/test_generators.h"
+#include "shell/dialogs.h"
 
 namespace talno {
-void FastPrintTrueFalseTest(Machine&) {}
-void FastPrintMultipleChoiceTest(Machine&) {}
+namespace {
+
+constexpr size_t kCodeLineBuffer = 800;  // 798 characters a typed line
+constexpr int kInvalidCodePauseMs = 13250;
+
+// The twins differ in their question files and lookup (QuestionFiles) and in
+// the form of the answer-list offer.
+struct FastPrintVariant {
+  QuestionKind kind;
+  OfferForm offer;
+};
+
+constexpr FastPrintVariant kVariants[] = {
+    {QuestionKind::kTrueFalse, OfferForm::kFastTrueFalse},
+    {QuestionKind::kMultipleChoice, OfferForm::kFastMultipleChoice},
+};
+
+// A box row: the double bars in columns 1 and 79, `inside` padded to 77.
+std::string BoxRow(const std::string& inside) {
+  return "\xBA" + inside + std::string(77 - inside.size(), ' ') + "\xBA";
+}
+
+// The notice after a code that is not an integer; the program then ends.
+void ShowInvalidCodeBox(Console& console) {
+  console.ClrScr();
+  console.TextColor(1);
+  for (int i = 0; i < 3; ++i) console.WriteLn("   ");
+  console.WriteLn("\xC9" + std::string(77, '\xCD') + "\xBB");
+  const std::string blanks(25, ' ');
+  console.WriteLn(
+      BoxRow(blanks + "\xDA" + std::string(25, '\xC4') + "\xBF" + blanks));
+  console.WriteLn(BoxRow(blanks + "\xB3" + blanks + "\xB3" + blanks));
+  console.WriteLn(
+      BoxRow(blanks + "\xC0" + std::string(25, '\xC4') + "\xD9" + blanks));
+  const char* const kTexts[] = {
+      "YOU HAVE KEYED IN SOME INVALID VALUE(S)! IN THE FAST-PRINTING MODE,",
+      "ONLY INTEGER VALUE IS VALID!!!",
+      "FAST-PRINTING MODE CAN PERFORM WELL IF YOU USE IT CORRECTLY. SO,",
+      "WE ARE NOW INVITING YOU TO READ THE USER GUIDE BY RETURNING TO",
+      "DOS AND TYPE \"README\" (press enter).",
+  };
+  for (const char* text : kTexts) {  // rows 8 to 17, a blank row before each
+    console.WriteLn(BoxRow(""));
+    console.WriteLn(BoxRow(std::string(6, ' ') + text));
+  }
+  console.WriteLn(BoxRow(""));
+  console.WriteLn(BoxRow(""));
+  console.WriteLn("\xC8" + std::string(77, '\xCD') + "\xBC");
+  for (int i = 0; i < 4; ++i) console.WriteLn("   ");
+  console.TextColor(4);
+  console.GotoXY(30, 6);
+  console.Write("   C A U T I O N !");
+  console.GotoXY(1, 7);
+}
+
+void FastPrintTest(Machine& machine, const FastPrintVariant& variant) {
+  Console& console = machine.console;
+  console.ClrScr();
+  console.TextColor(4);
+  console.WriteLn(
+      "                           FAST PRINTING MODE                    ");
+  console.WriteLn(
+      "                           ==================                    ");
+
+  console.TextColor(14);
+  int16_t count = 0;
+  int16_t entry = 0;
+  do {
+    console.WriteLn("How many questions will be in this test?");
+    count = console.ReadInt();
+    CheckIntegerEntry(machine, entry);
+  } while (entry != 1);
+
+  console.WriteLn(
+      "Please turn on your printer and make sure that it is ON LINE .");
+  console.TextColor(15);
+  console.WriteLn("Enter the codes of the questions.");
+  console.TextColor(3);
+
+  AnswerKey key(machine);
+  StartAnswerKey(key);
+  // Also drops whatever was typed after the count.
+  console.SetLineBuffer(kCodeLineBuffer);
+
+  QuestionFiles files(machine, variant.kind);
+  int16_t number = 0;
+  do {
+    if (!files.Open()) {
+      NoDataCaution(machine);
+      files.Close();
+      CloseAnswerKey(key);
+      console.SetLineBuffer(Console::kDefaultLineBuffer);
+      return;
+    }
+    const int16_t code = console.ReadInt();
+    const int status = machine.io.Read();
+    if (status == kInvalidNumericFormat) {
+      ShowInvalidCodeBox(console);
+      console.Pause(kInvalidCodePauseMs);
+      files.Close();
+      CloseAnswerKey(key);
+      throw ProgramEnd{0};
+    }
+    if (status != kIoOk) throw RuntimeError(status);
+
+    const PrintedQuestion question = files.Find(code);
+    RecordAnswer(key, question.answer);
+    ++number;
+    ProbePrinter(machine, " ");
+    PrintQuestionLine(machine.printer, number, question);
+    PrintChoiceLines(machine.printer, question);
+  } while (number < count);
+
+  SaveAnswerKey(key);
+  OfferAnswerList(key, variant.offer);
+  files.Close();
+  CloseAnswerKey(key);
+  console.SetLineBuffer(Console::kDefaultLineBuffer);
+}
+
+}  // namespace
+
+void FastPrintTrueFalseTest(Machine& machine) {
+  FastPrintTest(machine, kVariants[static_cast<int>(QuestionKind::kTrueFalse)]);
+}
+
+void FastPrintMultipleChoiceTest(Machine& machine) {
+  FastPrintTest(machine,
+                kVariants[static_cast<int>(QuestionKind::kMultipleChoice)]);
+}
+
 }  // namespace talno

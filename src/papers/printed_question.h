@@ -1,0 +1,63 @@
+// What the test generators share: the question files of one kind and the
+// lookup by code, a question as it goes on paper, the printer probe and the
+// printed question and choice lines.
+#ifndef TALNO_PAPERS_PRINTED_QUESTION_H_
+#define TALNO_PAPERS_PRINTED_QUESTION_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bank/question_bank.h"
+#include "bank/question_kind.h"
+#include "platform/machine.h"
+#include "platform/text_file.h"
+
+namespace talno {
+
+// A question of either kind as the generators print and record it.
+struct PrintedQuestion {
+  char answer = 0;
+  std::string text;      // keeps the blank after the answer letter
+  int choice_count = 0;  // choice lines printed when 3, 4 or 5
+  std::array<std::string, 5> choices;
+};
+
+// The question files of one kind, opened anew for every lookup.
+class QuestionFiles {
+ public:
+  QuestionFiles(Machine& machine, QuestionKind kind);
+
+  // Opens the question file at its start (tested: false when it cannot be
+  // opened), then for multiple choice the three choice files (checked).
+  bool Open();
+  // Question `code` by the bank's rule. A code that names no question (0 or
+  // less, or beyond the last line) gives an empty text, no choices and the
+  // missing-answer mark, never another question's lines.
+  PrintedQuestion Find(int16_t code);
+  // Closes whichever of the files are open.
+  void Close();
+
+ private:
+  friend struct QuestionLookup;
+
+  QuestionKind kind_;
+  TextFile true_false_;
+  MultipleChoiceFiles multiple_choice_;
+};
+
+// Sends `probe_line` as the tested write, then asks CheckPrinterReady (retry
+// variant); while the printer refuses, sends it again after the dialog.
+void ProbePrinter(Machine& machine, std::string_view probe_line);
+
+// The number, a comma and the text: "3, Text of the question".
+void PrintQuestionLine(Printer& printer, int number,
+                       const PrintedQuestion& question);
+// "a," and choice 1, "b," and choice 2, ...: one line per choice for a
+// count of 3, 4 or 5, none for any other count.
+void PrintChoiceLines(Printer& printer, const PrintedQuestion& question);
+
+}  // namespace talno
+
+#endif  // TALNO_PAPERS_PRINTED_QUESTION_H_
