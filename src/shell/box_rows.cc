@@ -1,0 +1,32 @@
+#include "shell/box_rows.h"
+
+#include <algorithm>
+
+namespace talno {
+
+void Place(std::string& row, int column, std::string_view text) {
+  const size_t start = static_cast<size_t>(column - 1);
+  if (row.size() < start + text.size()) row.resize(start + text.size(), ' ');
+  std::copy(text.begin(), text.end(), row.begin() + start);
+}
+
+void Fill(std::string& row, int first, int last, char fill) {
+  Place(row, first, std::string(static_cast<size_t>(last - first + 1), fill));
+}
+
+std::string FramedRow(int column, std::string_view text) {
+  std::string row(kRowWidth, ' ');
+  row.front() = kDoubleVertical;
+  row.back() = kDoubleVertical;
+  if (column > 0) Place(row, column, text);
+  return row;
+}
+
+std::string DoubleRule(char left, char right) {
+  std::string row(kRowWidth, kDoubleHorizontal);
+  row.front() = left;
+  row.back() = right;
+  return row;
+}
+
+}  // namespace talno
