@@ -1,0 +1,504 @@
+#include "e2e/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace talno::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The terminal's colour numbers against the program's: ANSI 1 is red, which
+// the program calls 4, and so on. The table is its own inverse.
+constexpr int kAnsiToDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+[[noreturn]] void Fatal(const char* what) {
+  std::perror(what);
+  std::abort();
+}
+
+int StatusOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
+
+// The environment the program gets, as "NAME=value" strings.
+std::vector<std::string> Environment(const SessionOptions& options) {
+  std::map<std::string, std::string> env = {
+      {"PATH", "/usr/bin:/bin"},
+      {"TERM", options.term},
+      {"LANG", options.lang},
+  };
+  if (options.printer) env["TALNO_PRINTER"] = *options.printer;
+  for (const auto& [name, value] : options.extra_env) env[name] = value;
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+// Only async-signal-safe calls from here on: this runs in the forked child.
+[[noreturn]] void ExecIn(const std::string& folder, const std::string& binary,
+                         std::vector<std::string>& env) {
+  if (::chdir(folder.c_str()) != 0) ::_exit(126);
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+  ::execve(binary.c_str(), argv, envp.data());
+  ::_exit(127);
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return;  // the program is gone; its exit tells the test
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+int DosColour(const VTermColor& colour, bool foreground, bool bold) {
+  const bool is_default = foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour)
+                                     : VTERM_COLOR_IS_DEFAULT_BG(&colour);
+  if (is_default) return kDefaultColour;
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return 100;  // a colour we never send
+  const int index = colour.indexed.idx;
+  if (index >= 16) return 100 + index;
+  int dos = kAnsiToDos[index & 7] + (index >= 8 ? 8 : 0);
+  // An eight-colour terminal shows the bright half as bold.
+  if (foreground && bold && index < 8) dos += 8;
+  return dos;
+}
+
+char HexDigit(int colour) {
+  if (colour == kDefaultColour) return '.';
+  if (colour < 0 || colour > 15) return '?';
+  return "0123456789ABCDEF"[colour];
+}
+
+std::string RowNumber(int row) {
+  std::string number = std::to_string(row);
+  return number.size() < 2 ? " " + number : number;
+}
+
+}  // namespace
+
+std::string Utf8(char32_t ch) {
+  std::string out;
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- WorkFolder
+
+WorkFolder::WorkFolder() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "talno-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) Fatal("mkdtemp");
+  path_ = pattern;
+}
+
+WorkFolder::~WorkFolder() {
+  std::error_code error;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, error);
+  std::filesystem::remove_all(path_, error);
+}
+
+std::string WorkFolder::PathOf(const std::string& name) const {
+  return (std::filesystem::path(path_) / name).string();
+}
+
+bool WorkFolder::Exists(const std::string& name) const {
+  return std::filesystem::exists(PathOf(name));
+}
+
+std::optional<std::string> WorkFolder::Read(const std::string& name) const {
+  std::ifstream in(PathOf(name), std::ios::binary);
+  if (!in.good()) return std::nullopt;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WorkFolder::Write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(PathOf(name), std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.good()) Fatal("writing a file into the work folder");
+}
+
+// ---------------------------------------------------------------- PtySession
+
+PtySession::PtySession(SessionOptions options) : options_(std::move(options)) {}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exit_status_) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (vterm_ != nullptr) vterm_free(vterm_);
+}
+
+void PtySession::Start() {
+  vterm_ = vterm_new(options_.rows, options_.columns);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, &PtySession::OnOutput, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  static const VTermScreenCallbacks kCallbacks = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = &PtySession::OnTermProp,
+      .bell = nullptr,
+      .resize = nullptr,
+      .sb_pushline = &PtySession::OnPushLine,
+      .sb_popline = nullptr,
+  };
+  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+  // With the alternate screen emulated, a program that used it would leave
+  // nothing on the normal screen at exit, and the tests would see that.
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  std::vector<std::string> env = Environment(options_);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  const int null_fd =
+      options_.stdin_from_null ? ::open("/dev/null", O_RDONLY) : -1;
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) Fatal("forkpty");
+  if (pid_ == 0) {
+    if (null_fd >= 0) ::dup2(null_fd, STDIN_FILENO);
+    ExecIn(folder_.path(), options_.binary, env);
+  }
+  if (null_fd >= 0) ::close(null_fd);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+void PtySession::Send(std::string_view bytes) { WriteAll(master_, bytes); }
+
+void PtySession::Press(VTermKey key, VTermModifier modifiers) {
+  vterm_keyboard_key(vterm_, key, modifiers);
+}
+
+void PtySession::PressFunctionKey(int number, VTermModifier modifiers) {
+  vterm_keyboard_key(vterm_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(number)),
+                     modifiers);
+}
+
+void PtySession::Signal(int signal_number) {
+  if (pid_ > 0 && !exit_status_) ::kill(pid_, signal_number);
+}
+
+void PtySession::Resize(int columns, int rows) {
+  Drain();
+  options_.columns = columns;
+  options_.rows = rows;
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::OnOutput(const char* bytes, size_t length, void* user) {
+  // The terminal's answers to the program's queries.
+  WriteAll(static_cast<PtySession*>(user)->master_,
+           std::string_view(bytes, length));
+}
+
+int PtySession::OnPushLine(int columns, const VTermScreenCell* cells,
+                           void* user) {
+  std::string line;
+  for (int c = 0; c < columns; ++c) {
+    line += cells[c].chars[0] == 0 ? std::string(" ") : Utf8(cells[c].chars[0]);
+  }
+  static_cast<PtySession*>(user)->scrolled_off_.push_back(line);
+  return 1;
+}
+
+int PtySession::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+  if (prop == VTERM_PROP_CURSORVISIBLE) {
+    static_cast<PtySession*>(user)->cursor_visible_ = value->boolean != 0;
+  }
+  return 1;
+}
+
+void PtySession::Feed(const char* bytes, size_t length) {
+  output_.append(bytes, length);
+  vterm_input_write(vterm_, bytes, length);
+}
+
+bool PtySession::Pump(milliseconds timeout) {
+  if (output_closed_) {
+    Reap(false);
+    if (!exit_status_) ::poll(nullptr, 0, 5);
+    return false;
+  }
+  pollfd p{master_, POLLIN, 0};
+  const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+  bool got = false;
+  if (ready > 0) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n > 0) {
+        Feed(buffer, static_cast<size_t>(n));
+        got = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) break;
+      output_closed_ = true;  // EIO: every holder of the terminal is gone
+      break;
+    }
+  }
+  Reap(false);
+  return got;
+}
+
+void PtySession::Drain() {
+  while (Pump(milliseconds(0))) {
+  }
+}
+
+void PtySession::Reap(bool block) {
+  if (pid_ <= 0 || exit_status_) return;
+  int status = 0;
+  const pid_t done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+  if (done == pid_) exit_status_ = StatusOf(status);
+}
+
+bool PtySession::WaitUntil(const std::function<bool()>& condition,
+                           milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  Drain();
+  for (;;) {
+    if (condition()) return true;
+    if (exit_status_ && output_closed_) return false;
+    const auto left =
+        std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    if (left <= milliseconds(0)) return false;
+    Pump(std::min(left, milliseconds(20)));
+  }
+}
+
+bool PtySession::WaitForRow(int row, std::string_view text,
+                            milliseconds timeout) {
+  return WaitUntil([&] { return Row(row).find(text) != std::string::npos; },
+                   timeout);
+}
+
+bool PtySession::WaitForText(std::string_view text, milliseconds timeout) {
+  return WaitUntil([&] { return FindRow(text) != 0; }, timeout);
+}
+
+std::optional<int> PtySession::WaitForExit(milliseconds timeout) {
+  if (WaitUntil([&] { return exit_status_.has_value() && output_closed_; },
+                timeout)) {
+    return exit_status_;
+  }
+  return std::nullopt;
+}
+
+VTermScreenCell PtySession::CellAt(int column, int row) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return cell;
+}
+
+std::string PtySession::Text(int column, int row, int length) const {
+  std::string text;
+  for (int c = column; c < column + length && c <= options_.columns; ++c) {
+    const VTermScreenCell cell = CellAt(c, row);
+    if (cell.chars[0] == 0) {
+      text += ' ';
+      continue;
+    }
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k] != 0; ++k) {
+      text += Utf8(cell.chars[k]);
+    }
+  }
+  return text;
+}
+
+std::string PtySession::Row(int row) const {
+  return Text(1, row, options_.columns);
+}
+
+int PtySession::FindRow(std::string_view text) const {
+  for (int row = 1; row <= options_.rows; ++row) {
+    if (Row(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+int PtySession::Foreground(int column, int row) const {
+  const VTermScreenCell cell = CellAt(column, row);
+  return DosColour(cell.fg, true, cell.attrs.bold != 0);
+}
+
+int PtySession::Background(int column, int row) const {
+  const VTermScreenCell cell = CellAt(column, row);
+  return DosColour(cell.bg, false, false);
+}
+
+bool PtySession::Bold(int column, int row) const {
+  return CellAt(column, row).attrs.bold != 0;
+}
+
+CursorPosition PtySession::Cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+  return CursorPosition{pos.col + 1, pos.row + 1};
+}
+
+std::string PtySession::Dump() const {
+  std::ostringstream out;
+  out << "screen " << options_.columns << "x" << options_.rows
+      << ", cursor at column " << Cursor().column << ", row " << Cursor().row
+      << "\n";
+  for (int row = 1; row <= options_.rows; ++row) {
+    out << RowNumber(row) << "|" << Row(row) << "|\n";
+  }
+  out << "foreground / background ('.' is the terminal's default):\n";
+  for (int row = 1; row <= options_.rows; ++row) {
+    std::string fg, bg;
+    for (int c = 1; c <= options_.columns; ++c) {
+      fg += HexDigit(Foreground(c, row));
+      bg += HexDigit(Background(c, row));
+    }
+    out << RowNumber(row) << " " << fg << "\n   " << bg << "\n";
+  }
+  return out.str();
+}
+
+std::string PtySession::OutputAfterRestore() const {
+  size_t start = 0;
+  const size_t escape = output_.rfind('\x1b');
+  if (escape != std::string::npos) {
+    size_t i = escape + 1;
+    if (i < output_.size() && output_[i] == '[') {
+      ++i;
+      while (i < output_.size() &&
+             !(output_[i] >= 0x40 && output_[i] <= 0x7E)) {
+        ++i;
+      }
+      ++i;
+    } else if (i < output_.size() && output_[i] == ']') {
+      while (i < output_.size() && output_[i] != '\a') ++i;
+      ++i;
+    } else if (i < output_.size() && std::string_view("()*+#").find(
+                                         output_[i]) != std::string::npos) {
+      i += 2;
+    } else {
+      ++i;
+    }
+    start = std::min(i, output_.size());
+  }
+  std::string text;
+  for (size_t i = start; i < output_.size(); ++i) {
+    const char c = output_[i];
+    if (c == '\r' && i + 1 < output_.size() && output_[i + 1] == '\n') {
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t') {
+      continue;  // shift-in and the like
+    }
+    text += c;
+  }
+  return text;
+}
+
+// ------------------------------------------------------ RunWithoutTerminal
+
+PlainRun RunWithoutTerminal(const std::string& working_folder,
+                            const std::string& binary) {
+  SessionOptions options;
+  std::vector<std::string> env = Environment(options);
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) Fatal("pipe");
+  const int null_fd = ::open("/dev/null", O_RDONLY);
+  if (null_fd < 0) Fatal("open /dev/null");
+  const pid_t pid = ::fork();
+  if (pid < 0) Fatal("fork");
+  if (pid == 0) {
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(out_pipe[1], STDOUT_FILENO);
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    ::setsid();  // no controlling terminal either
+    ExecIn(working_folder, binary, env);
+  }
+  ::close(null_fd);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+
+  PlainRun run;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  int open_pipes = 2;
+  const auto deadline = Clock::now() + kDefaultTimeout;
+  while (open_pipes > 0 && Clock::now() < deadline) {
+    if (::poll(fds, 2, 100) <= 0) continue;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[k]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
+  if (open_pipes > 0) ::kill(pid, SIGKILL);
+  for (const pollfd& p : fds) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.exit_status = StatusOf(status);
+  return run;
+}
+
+}  // namespace talno::e2e

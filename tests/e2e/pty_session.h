@@ -1,0 +1,189 @@
+// The end-to-end harness: the built program runs in a pseudo-terminal with a
+// chosen working folder and environment; keys go in as a terminal sends them,
+// and what the program draws is read back through libvterm as cells, colours
+// and the cursor. Waits poll the output until a condition holds or a timeout
+// passes; nothing waits a fixed time.
+#ifndef TALNO_TESTS_E2E_PTY_SESSION_H_
+#define TALNO_TESTS_E2E_PTY_SESSION_H_
+
+#include <sys/types.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talno::e2e {
+
+using std::chrono::milliseconds;
+inline constexpr milliseconds kDefaultTimeout{5000};
+
+// Colour numbers as the program uses them (0 to 15), or kDefaultColour for a
+// cell drawn in the terminal's own default colour.
+inline constexpr int kDefaultColour = -1;
+
+// Bytes a terminal sends for common keys, in the keypad mode ncurses sets.
+// Press(VTermKey) encodes any key the way the emulated terminal would.
+inline constexpr char kEnter[] = "\r";
+inline constexpr char kEsc[] = "\x1b";
+inline constexpr char kBackspace[] = "\x7f";
+inline constexpr char kUp[] = "\x1bOA";
+inline constexpr char kDown[] = "\x1bOB";
+inline constexpr char kRight[] = "\x1bOC";
+inline constexpr char kLeft[] = "\x1bOD";
+inline constexpr char kF1[] = "\x1bOP";
+
+struct SessionOptions {
+  int columns = 80;
+  int rows = 25;
+  // Environment of the program: these and nothing else (no inherited LC_*).
+  std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";
+  // Set TALNO_PRINTER when given.
+  std::optional<std::string> printer;
+  // Further variables, e.g. {"LC_ALL", "C"}.
+  std::map<std::string, std::string> extra_env;
+  // The program to run; the built talno by default.
+  std::string binary = TALNO_BINARY;
+  // Standard input from /dev/null instead of the terminal (output and
+  // errors still go to the terminal).
+  bool stdin_from_null = false;
+};
+
+struct CursorPosition {
+  int column = 0;  // 1-based
+  int row = 0;     // 1-based
+  bool operator==(const CursorPosition&) const = default;
+};
+
+// A fresh temporary folder, removed with its files when destroyed. The
+// session runs the program in one; tests put bank files in it beforehand.
+class WorkFolder {
+ public:
+  WorkFolder();
+  ~WorkFolder();
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string PathOf(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  // The bytes of a file, or nullopt when it cannot be read.
+  std::optional<std::string> Read(const std::string& name) const;
+  void Write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+class PtySession {
+ public:
+  // Nothing runs until Start: set up files in folder() first.
+  explicit PtySession(SessionOptions options = {});
+  // Kills the program if it still runs.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  WorkFolder& folder() { return folder_; }
+
+  // Starts the program in folder() inside a pseudo-terminal of the chosen
+  // size. Aborts the test run if the pseudo-terminal cannot be made.
+  void Start();
+
+  // Sends bytes as typed (UTF-8 text, "\r" for Enter, escape sequences).
+  void Send(std::string_view bytes);
+  // Sends a key the way the emulated terminal encodes it in its current
+  // modes (cursor-key mode, ...).
+  void Press(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+  void PressFunctionKey(int number, VTermModifier modifiers = VTERM_MOD_NONE);
+  // Sends a signal to the program.
+  void Signal(int signal_number);
+  // Changes the terminal size (the program gets SIGWINCH).
+  void Resize(int columns, int rows);
+
+  // Reads output until `condition` holds, the program has ended and all its
+  // output is read, or the timeout passes. Returns whether it held.
+  bool WaitUntil(const std::function<bool()>& condition,
+                 milliseconds timeout = kDefaultTimeout);
+  // Row 1 to `rows` contains `text` (UTF-8).
+  bool WaitForRow(int row, std::string_view text,
+                  milliseconds timeout = kDefaultTimeout);
+  // Some row contains `text`.
+  bool WaitForText(std::string_view text,
+                   milliseconds timeout = kDefaultTimeout);
+  // Reads whatever output is waiting, without blocking for more.
+  void Drain();
+
+  // The screen as the terminal shows it now (after the last wait or Drain).
+  // Rows and columns count from 1. Blank cells read as blanks.
+  std::string Row(int row) const;
+  std::string Text(int column, int row, int length) const;
+  // Index of the first row containing `text`, or 0.
+  int FindRow(std::string_view text) const;
+  int Foreground(int column, int row) const;
+  int Background(int column, int row) const;
+  bool Bold(int column, int row) const;
+  CursorPosition Cursor() const;
+  bool CursorVisible() const { return cursor_visible_; }
+  // Rows pushed off the top of the screen by scrolling, oldest first.
+  const std::vector<std::string>& ScrolledOff() const { return scrolled_off_; }
+  // The whole screen with row numbers and colours, for failure messages.
+  std::string Dump() const;
+
+  // Waits for the program to end and returns its exit status (128 + the
+  // signal number when a signal killed it), or nullopt on timeout. All of
+  // its output is read by then.
+  std::optional<int> WaitForExit(milliseconds timeout = kDefaultTimeout);
+  bool Running() const { return pid_ > 0 && !exit_status_; }
+
+  // Every byte the program wrote to the terminal.
+  const std::string& Output() const { return output_; }
+  // The plain text written after the program's last control sequence, that
+  // is, after it restored the terminal (the run-time error report), with
+  // CR LF turned into LF.
+  std::string OutputAfterRestore() const;
+
+ private:
+  // Reads output for at most `timeout`; returns false when nothing came.
+  bool Pump(milliseconds timeout);
+  void Feed(const char* bytes, size_t length);
+  void Reap(bool block);
+  static int OnPushLine(int columns, const VTermScreenCell* cells, void* user);
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+  static void OnOutput(const char* bytes, size_t length, void* user);
+  VTermScreenCell CellAt(int column, int row) const;
+
+  SessionOptions options_;
+  WorkFolder folder_;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> exit_status_;
+  bool output_closed_ = false;
+  bool cursor_visible_ = true;
+  std::string output_;
+  std::vector<std::string> scrolled_off_;
+};
+
+// The program run without a terminal: standard input from a file (or
+// /dev/null), standard output and error to pipes.
+struct PlainRun {
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+};
+PlainRun RunWithoutTerminal(const std::string& working_folder,
+                            const std::string& binary = TALNO_BINARY);
+
+// UTF-8 of one character, for building expected rows.
+std::string Utf8(char32_t ch);
+
+}  // namespace talno::e2e
+
+#endif  // TALNO_TESTS_E2E_PTY_SESSION_H_
