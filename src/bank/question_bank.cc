@@ -1,19 +1,186 @@
-// Placeholder until this part is built.
+// The bank file rules. A question is its line; its code is the line number,
+// so finding question N reads the N lines before it, and for multiple choice
+// the choice groups of those lines, in step, from the start every time.
 #include "bank/question_bank.h"
 
+#include <sys/types.h>
+
+#include <array>
+#include <string>
+
 namespace talno {
-MultipleChoiceFiles MultipleChoiceFiles::Bank(Machine& m) {
-  return MultipleChoiceFiles{TextFile(m, kMultipleChoiceQuestionFile),
-                             {TextFile(m, "mcchoice.001"), TextFile(m, "mcchoice.002"), TextFile(m, "mcchoice.003")}};
+namespace {
+
+bool IsChoiceCount(int count) { return count >= 3 && count <= 5; }
+
+// Copies `count` characters of `from` to `to` as they are.
+void CopyChars(TextFile& from, TextFile& to, int count) {
+  std::string chars;
+  for (int i = 0; i < count; ++i) chars += static_cast<char>(from.ReadChar());
+  to.Write(chars);
 }
-MultipleChoiceFiles MultipleChoiceFiles::Scratch(Machine& m) {
-  return MultipleChoiceFiles{TextFile(m, kMultipleChoiceScratchFile),
-                             {TextFile(m, "mctemc1.dat"), TextFile(m, "mctemc2.dat"), TextFile(m, "mctemc3.dat")}};
+
+// Copies the rest of the line of `from` to `to` with a line end, and moves
+// `from` to its next line.
+void CopyRestOfLine(TextFile& from, TextFile& to) {
+  std::string text;
+  from.ReadRestOfLine(text);
+  from.SkipLine();
+  to.WriteLn(text);
 }
-void SaveTrueFalseQuestion(TextFile&, TextFile&) {}
-void SaveMultipleChoiceQuestion(int, MultipleChoiceFiles&, MultipleChoiceFiles&) {}
-bool ReadTrueFalseQuestion(TextFile&, int16_t, TrueFalseQuestion&) { return false; }
-bool ReadMultipleChoiceQuestion(MultipleChoiceFiles&, int16_t, MultipleChoiceQuestion&) { return false; }
-bool ReadNextTrueFalseQuestion(TextFile&, TrueFalseQuestion&) { return false; }
-bool ReadNextMultipleChoiceQuestion(TextFile&, MultipleChoiceQuestion&) { return false; }
+
+// A save appends to one or two bank files; it must complete or leave them as
+// they were. A question line that reached mcquest.dat without its choices
+// (or choices without their question) would give every later question of
+// that count another question's choices, and a half-written line would join
+// the next question. So the lengths are noted before the save, and when any
+// step of it fails (a full or write-protected disk, a denied access) the
+// files are cut back to them as far as the host allows; the run-time error
+// with the failure's own number then ends the program as usual.
+class AppendGuard {
+ public:
+  void Note(TextFile& file) {
+    files_[count_] = &file;
+    lengths_[count_] = file.WrittenLength();
+    ++count_;
+  }
+  void CutBack() {
+    for (int i = 0; i < count_; ++i) {
+      if (lengths_[i] >= 0) files_[i]->CutBack(lengths_[i]);
+    }
+  }
+
+ private:
+  std::array<TextFile*, 2> files_{};
+  std::array<off_t, 2> lengths_{};
+  int count_ = 0;
+};
+
+// One line of tfquest.dat: the answer letter, then the text with the blank
+// in front of it.
+void ReadTrueFalseLine(TextFile& bank, TrueFalseQuestion& question) {
+  question.answer = static_cast<char>(bank.ReadChar());
+  bank.ReadRestOfLine(question.text);
+  bank.SkipLine();
+}
+
+// One line of mcquest.dat: the count, a blank, the answer letter, then the
+// text with the blank in front of it. A count that is not a number ends the
+// program (the read is checked).
+void ReadMultipleChoiceLine(TextFile& bank, MultipleChoiceQuestion& question) {
+  question.choice_count = bank.ReadInt();
+  bank.ReadChar();
+  question.answer = static_cast<char>(bank.ReadChar());
+  bank.ReadRestOfLine(question.text);
+  bank.SkipLine();
+}
+
+}  // namespace
+
+MultipleChoiceFiles MultipleChoiceFiles::Bank(Machine& machine) {
+  return MultipleChoiceFiles{
+      TextFile(machine, kMultipleChoiceQuestionFile),
+      {TextFile(machine, "mcchoice.001"), TextFile(machine, "mcchoice.002"),
+       TextFile(machine, "mcchoice.003")}};
+}
+
+MultipleChoiceFiles MultipleChoiceFiles::Scratch(Machine& machine) {
+  return MultipleChoiceFiles{
+      TextFile(machine, kMultipleChoiceScratchFile),
+      {TextFile(machine, "mctemc1.dat"), TextFile(machine, "mctemc2.dat"),
+       TextFile(machine, "mctemc3.dat")}};
+}
+
+void SaveTrueFalseQuestion(TextFile& scratch, TextFile& bank) {
+  AppendGuard guard;
+  guard.Note(bank);
+  try {
+    scratch.Reset();  // ends the writing of it: the whole line is there
+    CopyChars(scratch, bank, 2);  // the answer letter and the blank
+    CopyRestOfLine(scratch, bank);
+    bank.Flush();
+  } catch (const RuntimeError&) {
+    guard.CutBack();
+    throw;
+  }
+}
+
+void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
+                                MultipleChoiceFiles& bank) {
+  AppendGuard guard;
+  guard.Note(bank.questions);
+  if (IsChoiceCount(choice_count)) guard.Note(bank.ChoicesFor(choice_count));
+  try {
+    scratch.questions.Reset();
+    for (TextFile& choices : scratch.choices) choices.Reset();
+    // The count digit, a blank, the answer letter and a blank.
+    CopyChars(scratch.questions, bank.questions, 4);
+    CopyRestOfLine(scratch.questions, bank.questions);
+    if (IsChoiceCount(choice_count)) {
+      for (int i = 0; i < choice_count; ++i) {
+        CopyRestOfLine(scratch.ChoicesFor(choice_count),
+                       bank.ChoicesFor(choice_count));
+      }
+    }
+    bank.questions.Flush();
+    for (TextFile& choices : bank.choices) choices.Flush();
+  } catch (const RuntimeError&) {
+    guard.CutBack();
+    throw;
+  }
+}
+
+bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
+                           TrueFalseQuestion& question) {
+  bank.Reset();
+  question = TrueFalseQuestion{};
+  for (int line = 1; line <= code; ++line) {
+    if (bank.Eof()) {
+      question = TrueFalseQuestion{};
+      return false;
+    }
+    ReadTrueFalseLine(bank, question);
+  }
+  return code > 0;
+}
+
+bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
+                                MultipleChoiceQuestion& question) {
+  bank.questions.Reset();
+  for (TextFile& choices : bank.choices) choices.Reset();
+  question = MultipleChoiceQuestion{};
+  for (int line = 1; line <= code; ++line) {
+    if (bank.questions.Eof()) {
+      question = MultipleChoiceQuestion{};
+      return false;
+    }
+    ReadMultipleChoiceLine(bank.questions, question);
+    // The next group in the choice file for this count is this question's.
+    int filled = 0;
+    if (IsChoiceCount(question.choice_count)) {
+      TextFile& choices = bank.ChoicesFor(question.choice_count);
+      for (; filled < question.choice_count; ++filled) {
+        choices.ReadRestOfLine(question.choices[filled]);
+        choices.SkipLine();
+      }
+    }
+    for (int rest = filled; rest < 5; ++rest) question.choices[rest].clear();
+  }
+  return code > 0;
+}
+
+bool ReadNextTrueFalseQuestion(TextFile& bank, TrueFalseQuestion& question) {
+  if (bank.Eof()) return false;
+  ReadTrueFalseLine(bank, question);
+  return true;
+}
+
+bool ReadNextMultipleChoiceQuestion(TextFile& bank,
+                                    MultipleChoiceQuestion& question) {
+  if (bank.Eof()) return false;
+  question.choices = {};
+  ReadMultipleChoiceLine(bank, question);
+  return true;
+}
+
 }  // namespace talno

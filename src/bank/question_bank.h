@@ -46,8 +46,9 @@ struct MultipleChoiceFiles {
 void SaveTrueFalseQuestion(TextFile& scratch, TextFile& bank);
 // Copies the pending question and its choice_count choices from the scratch
 // files to the ends of the bank files and flushes them.
-void SaveMultipleChoiceQuestion(int choice_count,
-                                MultipleChoiceFiles& scratch,
+// Both saves are all or nothing: when a step fails, the bank files are cut
+// back to their lengths before the save, then the RuntimeError goes on.
+void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
                                 MultipleChoiceFiles& bank);
 
 // Finds question `code` (the 1-based line number), opening the files again

@@ -1,23 +1,354 @@
-// Placeholder until this part is built.
+// Text files through one large buffer: reads scan it for the next carriage
+// return or character 26 instead of asking the host for each character, and
+// writes collect in it until a flush, a close or a full buffer.
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 namespace talno {
-TextFile::TextFile(Machine& m, std::string name) : TextFile(m.files, m.io, std::move(name)) {}
-TextFile::TextFile(FileHost& host, IoStatus& io, std::string name) : host_(host), io_(io), name_(std::move(name)) {}
-TextFile::~TextFile() {}
-void TextFile::Create() {}
-void TextFile::Append() {}
-void TextFile::Reset() {}
-void TextFile::Write(std::string_view) {}
-void TextFile::WriteLn(std::string_view) {}
-void TextFile::Flush() {}
-void TextFile::Sync() {}
-void TextFile::Close() {}
-uint8_t TextFile::ReadChar() { return 26; }
-int16_t TextFile::ReadInt() { return 0; }
-std::string TextFile::ReadRestOfLine() { return {}; }
-void TextFile::SkipLine() {}
-bool TextFile::Eof() { return true; }
-bool TextFile::TryAppend() { return false; }
-bool TextFile::TryReset() { return false; }
+namespace {
+
+// The failure numbers for a file used in a way its opening does not allow
+// (DOS numbering). The screens never do this; they mark a fault in the code.
+constexpr int kFileNotOpen = 103;
+constexpr int kFileNotOpenForInput = 104;
+constexpr int kFileNotOpenForOutput = 105;
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kEndMark = 26;  // character 26 ends what can be read
+
+// Opening for appending cuts the file at the first character 26 within this
+// many bytes of its end, so that new lines follow the readable content.
+constexpr off_t kEndMarkScan = 128;
+
+// The first carriage return or character 26 in [from, to), or `to`.
+const char* FindLineStop(const char* from, const char* to) {
+  const void* cr = std::memchr(from, kCarriageReturn, to - from);
+  const char* stop = cr != nullptr ? static_cast<const char*>(cr) : to;
+  const void* mark = std::memchr(from, kEndMark, stop - from);
+  return mark != nullptr ? static_cast<const char*>(mark) : stop;
+}
+
+}  // namespace
+
+TextFile::TextFile(Machine& machine, std::string name)
+    : TextFile(machine.files, machine.io, std::move(name)) {}
+
+TextFile::TextFile(FileHost& host, IoStatus& io, std::string name)
+    : host_(host), io_(io), name_(std::move(name)) {}
+
+TextFile::~TextFile() {
+  if (fd_ < 0) return;
+  // Best effort: what was written is handed over, failures are ignored.
+  size_t done = 0;
+  while (writing_ && done < end_) {
+    const ssize_t written =
+        host_.Write(fd_, buffer_.data() + done, end_ - done);
+    if (written <= 0) break;
+    done += static_cast<size_t>(written);
+  }
+  host_.Close(fd_);
+}
+
+void TextFile::Fail(int error, bool writing) {
+  io_.Fail(CodeForErrno(error, writing));
+}
+
+int TextFile::OpenAs(int flags) {
+  if (fd_ >= 0) Close();
+  if (buffer_.empty()) buffer_.resize(kBufferSize);
+  begin_ = 0;
+  end_ = 0;
+  at_end_ = false;
+  const int fd = host_.Open(name_, flags, 0666);
+  if (fd < 0) return -fd;
+  fd_ = fd;
+  writing_ = (flags & O_ACCMODE) != O_RDONLY;
+  return 0;
+}
+
+void TextFile::Create() {
+  const int error = OpenAs(O_WRONLY | O_CREAT | O_TRUNC);
+  if (error != 0) Fail(error, true);
+  Check(io_);
+}
+
+void TextFile::Append() {
+  const int error = OpenAs(O_RDWR);
+  if (error != 0) {
+    Fail(error, true);
+  } else {
+    CutAtEndMark();
+  }
+  Check(io_);
+}
+
+bool TextFile::TryAppend() {
+  const int error = OpenAs(O_RDWR);
+  // Only a missing file means "no bank yet"; any other failure must not
+  // lead the caller to create the file anew over existing questions.
+  if (error == ENOENT) return false;
+  if (error != 0) {
+    Fail(error, true);
+  } else {
+    CutAtEndMark();
+  }
+  Check(io_);
+  return true;
+}
+
+void TextFile::CutAtEndMark() {
+  const off_t size = host_.Seek(fd_, 0, SEEK_END);
+  if (size < 0) return Fail(static_cast<int>(-size), true);
+  const off_t from = std::max<off_t>(0, size - kEndMarkScan);
+  char tail[kEndMarkScan];
+  size_t got = 0;
+  const off_t start = host_.Seek(fd_, from, SEEK_SET);
+  if (start < 0) return Fail(static_cast<int>(-start), false);
+  while (got < static_cast<size_t>(size - from)) {
+    const ssize_t read = host_.Read(fd_, tail + got, size - from - got);
+    if (read < 0) return Fail(static_cast<int>(-read), false);
+    if (read == 0) break;
+    got += static_cast<size_t>(read);
+  }
+  off_t length = size;
+  if (const void* mark = std::memchr(tail, kEndMark, got)) {
+    length = from + (static_cast<const char*>(mark) - tail);
+    const int cut = host_.Truncate(fd_, length);
+    if (cut < 0) return Fail(-cut, true);
+  }
+  const off_t at = host_.Seek(fd_, length, SEEK_SET);
+  if (at < 0) Fail(static_cast<int>(-at), true);
+}
+
+void TextFile::Reset() {
+  const int error = OpenAs(O_RDONLY);
+  if (error != 0) Fail(error, false);
+  Check(io_);
+}
+
+bool TextFile::TryReset() { return OpenAs(O_RDONLY) == 0; }
+
+// Closing a file that is not open does nothing.
+void TextFile::Close() {
+  if (fd_ >= 0) {
+    // With a failure pending nothing more is written.
+    if (writing_ && !io_.Pending()) HandOver();
+    end_ = 0;
+    begin_ = 0;
+    const int result = host_.Close(fd_);
+    fd_ = -1;
+    if (result < 0) Fail(-result, writing_);
+  }
+  Check(io_);
+}
+
+bool TextFile::CanWrite() {
+  if (io_.Pending()) return false;
+  if (fd_ < 0) {
+    io_.Fail(kFileNotOpen);
+  } else if (!writing_) {
+    io_.Fail(kFileNotOpenForOutput);
+  }
+  return !io_.Pending();
+}
+
+bool TextFile::CanRead() {
+  if (io_.Pending()) return false;
+  if (fd_ < 0) {
+    io_.Fail(kFileNotOpen);
+  } else if (writing_) {
+    io_.Fail(kFileNotOpenForInput);
+  }
+  return !io_.Pending();
+}
+
+void TextFile::HandOver() {
+  size_t done = 0;
+  while (done < end_) {
+    const ssize_t written =
+        host_.Write(fd_, buffer_.data() + done, end_ - done);
+    if (written <= 0) {
+      Fail(written < 0 ? static_cast<int>(-written) : ENOSPC, true);
+      break;
+    }
+    done += static_cast<size_t>(written);
+  }
+  // After a failure the rest is dropped, so that nothing is written twice.
+  end_ = 0;
+}
+
+void TextFile::Write(std::string_view text) {
+  while (CanWrite() && !text.empty()) {
+    const size_t room = kBufferSize - end_;
+    const size_t part = std::min(room, text.size());
+    std::memcpy(buffer_.data() + end_, text.data(), part);
+    end_ += part;
+    text.remove_prefix(part);
+    if (end_ == kBufferSize) HandOver();
+  }
+  Check(io_);
+}
+
+void TextFile::WriteLn(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void TextFile::Flush() {
+  if (CanWrite()) HandOver();
+  Check(io_);
+}
+
+void TextFile::Sync() {
+  if (CanWrite()) {
+    HandOver();
+    if (!io_.Pending()) {
+      const int result = host_.Sync(fd_);
+      if (result < 0) Fail(-result, true);
+    }
+  }
+  Check(io_);
+}
+
+bool TextFile::Fill() {
+  if (at_end_) return false;
+  begin_ = 0;
+  end_ = 0;
+  const ssize_t got = host_.Read(fd_, buffer_.data(), kBufferSize);
+  if (got < 0) {
+    Fail(static_cast<int>(-got), false);
+    at_end_ = true;
+    return false;
+  }
+  if (got == 0) {
+    at_end_ = true;
+    return false;
+  }
+  end_ = static_cast<size_t>(got);
+  return true;
+}
+
+int TextFile::PeekByte() {
+  if (begin_ == end_ && !Fill()) return -1;
+  const char next = buffer_[begin_];
+  return next == kEndMark ? -1 : static_cast<uint8_t>(next);
+}
+
+uint8_t TextFile::ReadChar() {
+  uint8_t result = kEndMark;
+  if (CanRead()) {
+    const int next = PeekByte();
+    if (next >= 0) {
+      result = static_cast<uint8_t>(next);
+      ++begin_;
+    }
+  }
+  Check(io_);
+  return result;
+}
+
+int16_t TextFile::ReadInt() {
+  int16_t result = 0;
+  if (CanRead()) {
+    int next;
+    while ((next = PeekByte()) >= 0 && next <= ' ') ++begin_;
+    // The token runs to the next character of code 0 to 32 or the end. It
+    // is consumed whole, and only a sign and digits in range are a number.
+    size_t length = 0;
+    bool digits = false;
+    bool well_formed = true;
+    bool negative = false;
+    int32_t magnitude = 0;
+    while ((next = PeekByte()) > ' ') {
+      ++begin_;
+      if (length == 0 && (next == '+' || next == '-')) {
+        negative = next == '-';
+      } else if (next >= '0' && next <= '9') {
+        digits = true;
+        if (magnitude <= 32768) magnitude = magnitude * 10 + (next - '0');
+      } else {
+        well_formed = false;
+      }
+      ++length;
+    }
+    if (length > 0 && !io_.Pending()) {
+      if (!well_formed || !digits || magnitude > (negative ? 32768 : 32767)) {
+        io_.Fail(kInvalidNumericFormat);
+      } else {
+        result = static_cast<int16_t>(negative ? -magnitude : magnitude);
+      }
+    }
+  }
+  Check(io_);
+  return result;
+}
+
+void TextFile::ReadRestOfLine(std::string& into) {
+  into.clear();
+  if (CanRead()) {
+    while (into.size() < kMaxField) {
+      if (begin_ == end_ && !Fill()) break;
+      const char* from = buffer_.data() + begin_;
+      const char* to = from + std::min(end_ - begin_, kMaxField - into.size());
+      const char* stop = FindLineStop(from, to);
+      into.append(from, stop);
+      begin_ += static_cast<size_t>(stop - from);
+      if (stop != to) break;  // a carriage return or character 26
+    }
+  }
+  Check(io_);
+}
+
+std::string TextFile::ReadRestOfLine() {
+  std::string text;
+  ReadRestOfLine(text);
+  return text;
+}
+
+void TextFile::SkipLine() {
+  if (CanRead()) {
+    for (;;) {
+      if (begin_ == end_ && !Fill()) break;
+      const char* from = buffer_.data() + begin_;
+      const char* to = buffer_.data() + end_;
+      const char* stop = FindLineStop(from, to);
+      begin_ += static_cast<size_t>(stop - from);
+      if (stop == to) continue;
+      if (*stop == kEndMark) break;
+      ++begin_;  // the carriage return, and one line feed after it
+      if (PeekByte() == kLineFeed) ++begin_;
+      break;
+    }
+  }
+  Check(io_);
+}
+
+bool TextFile::Eof() {
+  bool result = true;
+  if (CanRead()) result = PeekByte() < 0;
+  Check(io_);
+  return result;
+}
+
+off_t TextFile::WrittenLength() {
+  if (fd_ < 0 || !writing_) return -1;
+  const off_t at = host_.Seek(fd_, 0, SEEK_CUR);
+  return at < 0 ? -1 : at + static_cast<off_t>(end_);
+}
+
+bool TextFile::CutBack(off_t length) {
+  if (fd_ < 0 || !writing_ || length < 0) return false;
+  end_ = 0;
+  const bool cut = host_.Truncate(fd_, length) >= 0;
+  const bool placed = host_.Seek(fd_, length, SEEK_SET) >= 0;
+  return cut && placed;
+}
+
 }  // namespace talno

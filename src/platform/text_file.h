@@ -39,14 +39,15 @@ class TextFile {
   void Reset();   // open an existing file for reading at its start
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});  // text, then CR LF
-  void Flush();   // hand what was written to the operating system
-  void Sync();    // Flush, then make it durable (fsync)
-  void Close();   // Flush, then close
-  uint8_t ReadChar();           // 26 at the end; the position then stays
-  int16_t ReadInt();            // an optional sign and digits; 0 at the end
+  void Flush();        // hand what was written to the operating system
+  void Sync();         // Flush, then make it durable (fsync)
+  void Close();        // Flush, then close
+  uint8_t ReadChar();  // 26 at the end; the position then stays
+  int16_t ReadInt();   // an optional sign and digits; 0 at the end
   std::string ReadRestOfLine();  // up to CR, 26 or the end; at most 255
-  void SkipLine();              // past the next CR and one LF after it
-  bool Eof();                   // at the end, or the next character is 26
+  void ReadRestOfLine(std::string& into);  // the same, reusing `into`
+  void SkipLine();  // past the next CR and one LF after it
+  bool Eof();       // at the end, or the next character is 26
 
   // Tested opens, for the question files. TryAppend is false only when the
   // file does not exist; any other failure is checked. TryReset is false
@@ -54,7 +55,28 @@ class TextFile {
   bool TryAppend();
   bool TryReset();
 
+  // For undoing an append that failed half-way. WrittenLength is the length
+  // the file will have once what was written is handed over (-1 when it is
+  // not open for writing). CutBack drops what is held unwritten and cuts the
+  // file to `length`; best effort: it sets no status and reports only
+  // whether it succeeded.
+  off_t WrittenLength();
+  bool CutBack(off_t length);
+
  private:
+  // Opens with `flags`, closing the file first if it is open. Returns 0 or
+  // the errno of the failed open; sets no status for the open itself.
+  int OpenAs(int flags);
+  void CutAtEndMark();  // Append's cut; a failure sets the status
+  void HandOver();      // writes out the buffer; a failure sets the status
+  bool Fill();          // reads more; false at the end or on a failure
+  bool CanRead();       // open for reading, else the status is set
+  bool CanWrite();      // open for writing, else the status is set
+  int PeekByte();       // the next byte, or -1 at the end (or 26)
+  void Fail(int error, bool writing);
+
+  static constexpr size_t kBufferSize = 64 * 1024;
+
   FileHost& host_;
   IoStatus& io_;
   std::string name_;
