@@ -20,9 +20,9 @@ enum class FileOp { kOpen, kRead, kWrite, kSync, kClose, kTruncate };
 // fault is disarmed.
 struct FileFault {
   FileOp op = FileOp::kWrite;
-  int error = 0;     // ENOSPC, EROFS, EACCES, EMFILE, ...
-  std::string file;  // a file name as opened ("tfquest.dat"); empty: any file
-  int after = 0;     // calls that succeed before the first failure
+  int error = 0;       // ENOSPC, EROFS, EACCES, EMFILE, ...
+  std::string file{};  // a file name as opened ("tfquest.dat"); empty: any file
+  int after = 0;       // calls that succeed before the first failure
 };
 
 // Usage:
