@@ -1,5 +1,6 @@
 // Integer reading from typed text: tokens, the 16-bit range, the I/O status
 // 106, and what stays waiting on the typed line.
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@ struct IntCase {
   // One read after another: the value and the status read right after it.
   std::vector<std::pair<int, int>> reads;
 };
+
+void PrintTo(const IntCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadIntTest : public ScreenTest,
                     public ::testing::WithParamInterface<IntCase> {};

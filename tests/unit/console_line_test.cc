@@ -1,7 +1,9 @@
 // Typed-line editing: the editing keys, the limits of the typed-line buffer,
 // recall of the line typed before, erasing across wraps and scrolls, and
 // what stays waiting after a read.
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "support/screen_test.h"
@@ -19,6 +21,8 @@ struct EditCase {
   std::string keys;  // ends with Enter
   std::string line;  // what ReadLn returns, and what row 1 shows
 };
+
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 class LineEditingTest : public ScreenTest,
                         public ::testing::WithParamInterface<EditCase> {};
@@ -145,6 +149,18 @@ TEST_F(ConsoleLineTest, RecallStaysWithinTheReplacedBuffer) {
   });
   EXPECT_EQ(first, "abcde");
   EXPECT_EQ(second, "abcde");
+}
+
+TEST_F(ConsoleLineTest, AReplacedBufferHasNoLineToBringBack) {
+  Type(std::string("abc\r") + kCtrlF + "\r");
+  std::string first, second = "unset";
+  Run([&](Machine& m) {
+    first = m.console.ReadLn();
+    m.console.SetLineBuffer(81);
+    second = m.console.ReadLn();
+  });
+  EXPECT_EQ(first, "abc");
+  EXPECT_EQ(second, "");
 }
 
 TEST_F(ConsoleLineTest, BackspaceRemovesTheEchoAcrossAWrapInTheCurrentColours) {
