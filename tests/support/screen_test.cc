@@ -87,6 +87,22 @@ RunResult ScreenTest::Run(const std::function<void(Machine&)>& screen_fn) {
   return result;
 }
 
+void ScreenTest::MarkBeforeKey(int keys_read, int column, int row,
+                               std::string text) {
+  std::function<void(int)> earlier = terminal_.before_key;
+  terminal_.before_key = [this, earlier, keys_read, column, row,
+                          text](int read) {
+    if (earlier) earlier(read);
+    if (read != keys_read) return;
+    Console& console = machine_->console;
+    const int cursor_column = console.screen().cursor_column();
+    const int cursor_row = console.screen().cursor_row();
+    console.GotoXY(column, row);
+    console.Write(text);
+    console.GotoXY(cursor_column, cursor_row);
+  };
+}
+
 std::string ScreenTest::Row(int row) const { return RowText(screen(), row); }
 
 std::string ScreenTest::Text(int column, int row, int length) const {

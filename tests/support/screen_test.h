@@ -51,6 +51,11 @@ class ScreenTest : public ::testing::Test {
   void Type(std::string_view keys) { terminal_.Type(keys); }
   RunResult Run(const std::function<void(Machine&)>& screen);
 
+  // Just before key number `keys_read` (0-based) is handed out, writes
+  // `text` (CP437) at (column, row), keeping the cursor; a screen that
+  // redraws itself wipes it, one that only reads another key leaves it.
+  void MarkBeforeKey(int keys_read, int column, int row, std::string text);
+
   Machine& machine() { return *machine_; }
   const ScreenModel& screen() const { return machine_->console.screen(); }
 

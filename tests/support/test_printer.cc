@@ -5,6 +5,7 @@
 namespace talno::testing {
 
 int TestPrinterDevice::Send(std::string_view data) {
+  if (before_send) before_send(sends);
   ++sends;
   if (offline || refuse_next > 0) {
     if (refuse_next > 0) --refuse_next;

@@ -2,6 +2,7 @@
 #ifndef TALNO_TESTS_SUPPORT_TEST_PRINTER_H_
 #define TALNO_TESTS_SUPPORT_TEST_PRINTER_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ class TestPrinterDevice : public PrinterDevice {
   int refuse_next = 0;
   int sends = 0;       // every send, accepted or refused
   int refused = 0;
+  // Called before each send with the count of sends so far: lets a test
+  // take the printer off line at a chosen write.
+  std::function<void(int sends)> before_send;
 };
 
 }  // namespace talno::testing
