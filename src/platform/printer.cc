@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace talno {
@@ -15,6 +16,9 @@ std::string PrinterPath() {
 
 std::unique_ptr<FilePrinterDevice> FilePrinterDevice::Open(
     const std::string& path, int& error) {
+  // A printer on a pipe whose reader has gone must be a refused write
+  // (EPIPE), not the end of the program by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {

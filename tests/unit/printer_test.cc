@@ -2,6 +2,10 @@
 // real device on a file path.
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -89,6 +93,25 @@ TEST_F(PrinterTest, DevFullIsAPrinterThatRefusesEveryWrite) {
   printer.WriteLnTested("line");
   EXPECT_EQ(io.Read(), kDeviceWriteFault);
   EXPECT_THROW(printer.Write("line"), RuntimeError);
+}
+
+TEST_F(PrinterTest, APipeWithoutItsReaderRefusesTheWrite) {
+  ASSERT_EQ(::mkfifo("printer.fifo", 0600), 0);
+  const int reader = ::open("printer.fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  int error = -1;
+  std::unique_ptr<FilePrinterDevice> device =
+      FilePrinterDevice::Open("printer.fifo", error);
+  ASSERT_NE(device, nullptr);
+  IoStatus io;
+  Printer printer(device.get(), io);
+  printer.WriteLnTested("sent");
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 6);
+  EXPECT_STREQ(got, "sent\r\n");
+  ::close(reader);
+  printer.WriteLnTested("lost");  // the program goes on
+  EXPECT_EQ(io.Read(), kDeviceWriteFault);
 }
 
 TEST_F(PrinterTest, AnUnopenablePathEndsTheProgramAtTheFirstConsoleWrite) {
