@@ -50,15 +50,20 @@ std::vector<std::string> Environment(const SessionOptions& options) {
 }
 
 // Only async-signal-safe calls from here on: this runs in the forked child.
+// The vectors are built before the fork.
 [[noreturn]] void ExecIn(const std::string& folder, const std::string& binary,
-                         std::vector<std::string>& env) {
+                         std::vector<char*>& argv, std::vector<char*>& envp) {
   if (::chdir(folder.c_str()) != 0) ::_exit(126);
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-  ::execve(binary.c_str(), argv, envp.data());
+  ::execve(binary.c_str(), argv.data(), envp.data());
   ::_exit(127);
+}
+
+// NUL-terminated pointer arrays over strings that outlive them.
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -197,6 +202,10 @@ void PtySession::Start() {
   vterm_screen_reset(screen_, 1);
 
   std::vector<std::string> env = Environment(options_);
+  std::vector<std::string> args = {options_.binary};
+  args.insert(args.end(), options_.arguments.begin(), options_.arguments.end());
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
   size.ws_col = static_cast<unsigned short>(options_.columns);
@@ -206,7 +215,7 @@ void PtySession::Start() {
   if (pid_ < 0) Fatal("forkpty");
   if (pid_ == 0) {
     if (null_fd >= 0) ::dup2(null_fd, STDIN_FILENO);
-    ExecIn(folder_.path(), options_.binary, env);
+    ExecIn(folder_.path(), options_.binary, argv, envp);
   }
   if (null_fd >= 0) ::close(null_fd);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -453,6 +462,9 @@ PlainRun RunWithoutTerminal(const std::string& working_folder,
                             const std::string& binary) {
   SessionOptions options;
   std::vector<std::string> env = Environment(options);
+  std::vector<std::string> args = {binary};
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
   int out_pipe[2];
   int err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) Fatal("pipe");
@@ -465,7 +477,7 @@ PlainRun RunWithoutTerminal(const std::string& working_folder,
     ::dup2(out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
     ::setsid();  // no controlling terminal either
-    ExecIn(working_folder, binary, env);
+    ExecIn(working_folder, binary, argv, envp);
   }
   ::close(null_fd);
   ::close(out_pipe[1]);

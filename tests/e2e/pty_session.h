@@ -49,6 +49,8 @@ struct SessionOptions {
   std::map<std::string, std::string> extra_env;
   // The program to run; the built talno by default.
   std::string binary = TALNO_BINARY;
+  // Its arguments (talno takes none; a shell wrapped around it does).
+  std::vector<std::string> arguments;
   // Standard input from /dev/null instead of the terminal (output and
   // errors still go to the terminal).
   bool stdin_from_null = false;
