@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,7 @@ struct EndMarkCase {
   std::string before;
   std::string after;  // once "new\r\n" is appended
 };
+void PrintTo(const EndMarkCase& c, std::ostream* out) { *out << c.name; }
 
 class TextFileAppendTest : public TextFileTest,
                            public ::testing::WithParamInterface<EndMarkCase> {};
@@ -280,6 +282,7 @@ struct IntCase {
   int failure;       // 0, or the number the read ends with
   std::string rest;  // what is left to read after a good number
 };
+void PrintTo(const IntCase& c, std::ostream* out) { *out << c.name; }
 
 class TextFileReadIntTest : public TextFileTest,
                             public ::testing::WithParamInterface<IntCase> {};
@@ -408,6 +411,7 @@ struct FaultCase {
   FileFault fault;
   int code;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class TextFileHostFailureTest
     : public TextFileTest,
