@@ -330,6 +330,19 @@ TEST_F(FastPrintTest, NoQuestionFileLeavesTheKeyEmptyAndGoesBack) {
   }
 }
 
+// The choice files are opened with the question file, before the code is
+// read; a missing one is a run-time error, not the no-data path.
+TEST_F(FastPrintTest, MissingChoiceFileIsARuntimeError) {
+  WriteMultipleChoiceBank();
+  std::remove("mcchoice.002");
+  Type("1\r2\r");
+  const RunResult result = RunScreen(FastPrintMultipleChoiceTest);
+  EXPECT_EQ(result.outcome, Outcome::kRuntimeError);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(terminal_.keys_left(), 2u);
+  EXPECT_EQ(printer_.bytes, "");
+}
+
 // After either way back to the menu a typed line holds 126 characters again.
 TEST_F(FastPrintTest, TypedLinesAreLimitedTo126CharactersAfterLeaving) {
   for (bool with_bank : {true, false}) {

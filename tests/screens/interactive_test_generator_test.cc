@@ -196,6 +196,17 @@ TEST_F(BuildTestTest, NoQuestionFileLeavesTheKeyEmptyAndGoesBack) {
   }
 }
 
+TEST_F(BuildTestTest, MissingChoiceFileIsARuntimeError) {
+  WriteMultipleChoiceBank();
+  std::remove("mcchoice.003");
+  Type("1\r");
+  const RunResult result = RunScreen(BuildMultipleChoiceTest);
+  EXPECT_EQ(result.outcome, Outcome::kRuntimeError);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(terminal_.keys_left(), 2u);
+  EXPECT_EQ(AnswerKey(), "");
+}
+
 // A bank that disappears between questions is met at the next question:
 // the answers recorded so far stay in the key.
 TEST_F(BuildTestTest, QuestionFileGoneLaterKeepsTheAnswersSoFar) {
