@@ -1,5 +1,6 @@
 #include "header/header_maker.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "support/screen_test.h"
@@ -7,20 +8,48 @@
 namespace talno::testing {
 namespace {
 
+// clang-format off
+// The frame as it stands after the scroll; rows 4 to 7 and the entry rows
+// 10 to 18 also take the screen's texts.
+const char* const kFrameRows[] = {
+    " ╔════════════════════════════════════════════════════════════════════════════╗",
+    " ║                                HEADER MAKER                                ║",
+    " ║                               --------------                               ║",
+    " ║                                                                            ║",
+    " ║                                                                            ║",
+    " ║                                                                            ║",
+    " ║                                                                            ║",
+    "  ----------------------------------------------------------------------------",
+    "  ============================================================================",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "  ============================================================================",
+    "",
+    "",
+    "  ----------------------------------------------------------------------------",
+    " ║                                                                            ║",
+    " ╚════════════════════════════════════════════════════════════════════════════╝",
+};
 constexpr char kSide[] =
-    " ║                                                                        "
-    "    ║";
-constexpr char kDashes[] =
-    "  "
-    "--------------------------------------------------------------------------"
-    "--";
-constexpr char kEquals[] =
-    "  "
-    "=========================================================================="
-    "==";
+    " ║                                                                            ║";
+constexpr char kCountQuestionRow[] =
+    " ║ There are totally 9 lines available for you to design your test heading.   ║";
 constexpr char kLineCountRow[] =
-    " ║ How many lines do you need (0-9)?                                      "
-    "    ║";
+    " ║ How many lines do you need (0-9)?                                          ║";
+constexpr char kStartNowRow[] =
+    " ║ YOU CAN START NOW. MAKE SURE THAT YOUR PRINTER IS ON LINE.                 ║";
+constexpr char kPressEnterRow[] =
+    " ║  <<<< Press ENTER after each line. >>>>                                    ║";
+constexpr char kNinthLineRow[] =
+    " ║   < Enter the ninth line >                                                 ║";
+// clang-format on
 
 // The heading lines typed one after another, each ended by Enter.
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -41,25 +70,9 @@ class HeaderMakerTest : public ScreenTest {
   }
 
   void ExpectFrame() {
-    EXPECT_TRUE(RowIs(1,
-                      " ╔══════════════════════════════════════════════════════"
-                      "══════════════════════╗"));
-    EXPECT_TRUE(RowIs(2,
-                      " ║                                HEADER MAKER          "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(3,
-                      " ║                               --------------         "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(8, kDashes));
-    EXPECT_TRUE(RowIs(9, kEquals));
-    EXPECT_TRUE(RowIs(19, kEquals));
-    EXPECT_TRUE(RowIs(20, ""));
-    EXPECT_TRUE(RowIs(21, ""));
-    EXPECT_TRUE(RowIs(22, kDashes));
-    EXPECT_TRUE(RowIs(23, kSide));
-    EXPECT_TRUE(RowIs(24,
-                      " ╚══════════════════════════════════════════════════════"
-                      "══════════════════════╝"));
+    for (int row : {1, 2, 3, 8, 9, 19, 20, 21, 22, 23, 24}) {
+      EXPECT_TRUE(RowIs(row, kFrameRows[row - 1]));
+    }
     EXPECT_TRUE(RowIs(25, ""));
   }
 };
@@ -67,9 +80,7 @@ class HeaderMakerTest : public ScreenTest {
 TEST_F(HeaderMakerTest, FrameStandsOnRowsOneTo24AfterScrollingByOne) {
   EXPECT_EQ(RunHeader().outcome, Outcome::kWaitingForKey);
   ExpectFrame();
-  EXPECT_TRUE(RowIs(4,
-                    " ║ There are totally 9 lines available for you to design "
-                    "your test heading.   ║"));
+  EXPECT_TRUE(RowIs(4, kCountQuestionRow));
   EXPECT_TRUE(RowIs(5, kLineCountRow));
   EXPECT_TRUE(RowIs(6, kSide));
   EXPECT_TRUE(RowIs(7, kSide));
@@ -141,12 +152,8 @@ TEST_F(HeaderMakerTest, OneLineIsTypedInRowTenWithoutALinePrompt) {
   EXPECT_EQ(buffer_while_typing, 81u);
   // The digit is not echoed; the two messages follow at once.
   EXPECT_TRUE(RowIs(5, kLineCountRow));
-  EXPECT_TRUE(RowIs(6,
-                    " ║ YOU CAN START NOW. MAKE SURE THAT YOUR PRINTER IS ON "
-                    "LINE.                 ║"));
-  EXPECT_TRUE(RowIs(7,
-                    " ║  <<<< Press ENTER after each line. >>>>                "
-                    "                    ║"));
+  EXPECT_TRUE(RowIs(6, kStartNowRow));
+  EXPECT_TRUE(RowIs(7, kPressEnterRow));
   EXPECT_TRUE(ColoursAre(6, 4, 61, 4, 7));
   EXPECT_TRUE(ColoursAre(7, 4, 43, 6, 7));
   EXPECT_TRUE(RowIs(10, " Hello, class 7B"));
@@ -164,9 +171,7 @@ TEST_F(HeaderMakerTest, OneLineIsTypedInRowTenWithoutALinePrompt) {
 TEST_F(HeaderMakerTest, NineLinesUseRowsTenTo18AndThePromptsUpToTheNinth) {
   Type("9" + Lines({"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8"}) + "L9");
   EXPECT_EQ(RunHeader().outcome, Outcome::kWaitingForKey);
-  EXPECT_TRUE(RowIs(7,
-                    " ║   < Enter the ninth line >                             "
-                    "                    ║"));
+  EXPECT_TRUE(RowIs(7, kNinthLineRow));
   EXPECT_TRUE(ColoursAre(7, 4, 47, 8, 7));
   for (int k = 1; k <= 9; ++k) {
     EXPECT_TRUE(RowIs(9 + k, " L" + std::to_string(k)));

@@ -6,48 +6,43 @@
 namespace talno::testing {
 namespace {
 
-constexpr char kFramedBlank[] =
-    "║                                                                         "
-    "    ║";
+// clang-format off
+const char* const kMainMenuRows[] = {
+    "╔═════════════════════════════════════════════════════════════════════════════╗",
+    "║                         ┌─────────────────────────┐                         ║",
+    "║                         │     M A I N  M E N U    │                         ║",
+    "║                         └─────────────────────────┘                         ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║    1,  MULTIPLE CHOICE                                                      ║",
+    "║                                                                             ║",
+    "║    2,  TRUE and FALSE                                                       ║",
+    "║                                                                             ║",
+    "║    3,  HEADER MAKER                                                         ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║    5,  EXIT TO DOS                                                          ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "╚═════════════════════════════════════════════════════════════════════════════╝",
+};
+// clang-format on
 
 class MainMenuTest : public ScreenTest {
  protected:
   RunResult RunMenu() { return Run(MainMenu); }
 
   void ExpectMainMenu() {
-    EXPECT_TRUE(RowIs(1,
-                      "╔═══════════════════════════════════════════════════════"
-                      "══════════════════════╗"));
-    EXPECT_TRUE(RowIs(2,
-                      "║                         ┌─────────────────────────┐   "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(3,
-                      "║                         │     M A I N  M E N U    │   "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(4,
-                      "║                         └─────────────────────────┘   "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(5, kFramedBlank));
-    EXPECT_TRUE(RowIs(6, kFramedBlank));
-    EXPECT_TRUE(RowIs(7,
-                      "║    1,  MULTIPLE CHOICE                                "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(8, kFramedBlank));
-    EXPECT_TRUE(RowIs(9,
-                      "║    2,  TRUE and FALSE                                 "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(10, kFramedBlank));
-    EXPECT_TRUE(RowIs(11,
-                      "║    3,  HEADER MAKER                                   "
-                      "                      ║"));
-    for (int row = 12; row <= 14; ++row) EXPECT_TRUE(RowIs(row, kFramedBlank));
-    EXPECT_TRUE(RowIs(15,
-                      "║    5,  EXIT TO DOS                                    "
-                      "                      ║"));
-    for (int row = 16; row <= 23; ++row) EXPECT_TRUE(RowIs(row, kFramedBlank));
-    EXPECT_TRUE(RowIs(24,
-                      "╚═══════════════════════════════════════════════════════"
-                      "══════════════════════╝"));
+    for (int row = 1; row <= 24; ++row) {
+      EXPECT_TRUE(RowIs(row, kMainMenuRows[row - 1]));
+    }
     EXPECT_TRUE(RowIs(25, ""));
     EXPECT_TRUE(CursorAt(1, 4));
   }

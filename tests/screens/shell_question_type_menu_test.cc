@@ -6,33 +6,62 @@
 namespace talno::testing {
 namespace {
 
+// clang-format off
+// Rows 1 and 3 to 22 of both menus; row 2 holds the title, row 20 differs.
+const char* const kMenuRows[] = {
+    "╔═════════════════════════════════════════════════════════════════════════════╗",
+    nullptr,
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║    1,  ENTER NEW QUESTION(S) INTO TALNO                                     ║",
+    "║                                                                             ║",
+    "║    2,  TEST GENERATOR                                                       ║",
+    "║                                                                             ║",
+    "║    3,  TEST GENERATOR IN FAST PRINTING MODE                                 ║",
+    "║                                                                             ║",
+    "║    4,  PRINT THE LIST OF QUESTIONS IN TALNO                                 ║",
+    "║                                                                             ║",
+    "║    5,  EXIT TO THE MAIN MENU                                                ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║    ======================================================================   ║",
+    "║      CAUTION : IF YOU HAD NEVER ENTER ANY QUESTION INTO THE TALNO BEFORE,   ║",
+    nullptr,
+    "║    ======================================================================   ║",
+    "║                                                                             ║",
+};
 constexpr char kFramedBlank[] =
-    "║                                                                         "
-    "    ║";
+    "║                                                                             ║";
 constexpr char kBottom[] =
-    "╚═════════════════════════════════════════════════════════════════════════"
-    "════╝";
+    "╚═════════════════════════════════════════════════════════════════════════════╝";
 
 struct MenuCase {
   const char* name;
   void (*menu)(Machine&);
   const char* main_menu_key;  // the main menu item that opens it
-  const char* title;
+  const char* row_2;
+  int title_end;  // the last column of the title
   const char* row_20;
   int bottom_row;
+  const char* own_bank;    // the question file of this kind
+  const char* other_bank;  // that of the other kind
 };
 
 const MenuCase kMenus[] = {
-    {"TrueFalse", TrueFalseMenu, "2", "TALNOMIRADOR - TRUE & FALSE",
-     "║                DO NOT CHOOSE \"2\", \"3\" OR \"4\" !!!                 "
-     "           ║",
-     23},
+    {"TrueFalse", TrueFalseMenu, "2",
+     "║                      TALNOMIRADOR - TRUE & FALSE                            ║",
+     50,
+     "║                DO NOT CHOOSE \"2\", \"3\" OR \"4\" !!!                            ║",
+     23, "tfquest.dat", "mcquest.dat"},
     {"MultipleChoice", MultipleChoiceMenu, "1",
-     "TALNOMIRADOR - MULTIPLE CHOICE",
-     "║                DO NOT CHOOSE FUNCTION \"2\", \"3\" OR \"4\" !!!        "
-     "           ║",
-     24},
+     "║                      TALNOMIRADOR - MULTIPLE CHOICE                         ║",
+     53,
+     "║                DO NOT CHOOSE FUNCTION \"2\", \"3\" OR \"4\" !!!                   ║",
+     24, "mcquest.dat", "tfquest.dat"},
 };
+// clang-format on
 
 class QuestionTypeMenuTest : public ScreenTest,
                              public ::testing::WithParamInterface<MenuCase> {
@@ -41,47 +70,12 @@ class QuestionTypeMenuTest : public ScreenTest,
 
   void ExpectMenu() {
     const MenuCase& menu = GetParam();
-    EXPECT_TRUE(RowIs(1,
-                      "╔═══════════════════════════════════════════════════════"
-                      "══════════════════════╗"));
-    std::string row_2 = "║                      " + std::string(menu.title);
-    row_2 += std::string(55 - std::string(menu.title).size(), ' ');
-    EXPECT_TRUE(RowIs(2, row_2 + "║"));
-    for (int row = 3; row <= 6; ++row) EXPECT_TRUE(RowIs(row, kFramedBlank));
-    EXPECT_TRUE(RowIs(7,
-                      "║    1,  ENTER NEW QUESTION(S) INTO TALNO               "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(8, kFramedBlank));
-    EXPECT_TRUE(RowIs(9,
-                      "║    2,  TEST GENERATOR                                 "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(10, kFramedBlank));
-    EXPECT_TRUE(RowIs(11,
-                      "║    3,  TEST GENERATOR IN FAST PRINTING MODE           "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(12, kFramedBlank));
-    EXPECT_TRUE(RowIs(13,
-                      "║    4,  PRINT THE LIST OF QUESTIONS IN TALNO           "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(14, kFramedBlank));
-    EXPECT_TRUE(RowIs(15,
-                      "║    5,  EXIT TO THE MAIN MENU                          "
-                      "                      ║"));
-    EXPECT_TRUE(RowIs(16, kFramedBlank));
-    EXPECT_TRUE(RowIs(17, kFramedBlank));
-    EXPECT_TRUE(RowIs(18,
-                      "║    "
-                      "========================================================"
-                      "==============   ║"));
-    EXPECT_TRUE(RowIs(19,
-                      "║      CAUTION : IF YOU HAD NEVER ENTER ANY QUESTION "
-                      "INTO THE TALNO BEFORE,   ║"));
-    EXPECT_TRUE(RowIs(20, menu.row_20));
-    EXPECT_TRUE(RowIs(21,
-                      "║    "
-                      "========================================================"
-                      "==============   ║"));
-    EXPECT_TRUE(RowIs(22, kFramedBlank));
+    for (int row = 1; row <= 22; ++row) {
+      const char* text = kMenuRows[row - 1];
+      if (row == 2) text = menu.row_2;
+      if (row == 20) text = menu.row_20;
+      EXPECT_TRUE(RowIs(row, text));
+    }
     if (menu.bottom_row == 24) {
       EXPECT_TRUE(RowIs(23, kFramedBlank));
     }
@@ -96,8 +90,7 @@ class QuestionTypeMenuTest : public ScreenTest,
 TEST_P(QuestionTypeMenuTest, DrawsFrameAndCyanTitle) {
   EXPECT_EQ(RunMenu().outcome, Outcome::kWaitingForKey);
   ExpectMenu();
-  const int title_end =
-      23 + static_cast<int>(std::string(GetParam().title).size());
+  const int title_end = GetParam().title_end;
   EXPECT_TRUE(ColoursAre(2, 1, 23, 15, 7));
   EXPECT_TRUE(ColoursAre(2, 24, title_end, 3, 7));
   EXPECT_TRUE(ColoursAre(2, title_end + 1, 79, 15, 7));
@@ -151,6 +144,44 @@ TEST_P(QuestionTypeMenuTest, ExtendedKeyRedrawsTwice) {
   EXPECT_EQ(RunMenu().outcome, Outcome::kWaitingForKey);
   EXPECT_EQ(terminal_.keys_read(), 2);
   ExpectMenu();
+}
+
+// Only the other kind's question file exists, so each screen of this kind
+// that reads its bank shows the no-data caution and comes back; a screen of
+// the wrong kind would find a file.
+TEST_P(QuestionTypeMenuTest, ItemsTwoToFourRunTheScreensOfThisKindAndComeBack) {
+  folder_.Write(GetParam().other_bank, "A question\r\n");
+  // 4: listing; 2: interactive generator; 3: fast printing, which asks for
+  // the number of questions first. Each caution takes one key.
+  Type(
+      "4k"
+      "2k"
+      "31\rk"
+      "5");
+  std::string seen;
+  terminal_.before_key = [&](int) {
+    if (Text(24, 2, 12) == "TALNOMIRADOR") {
+      seen += 'M';
+    } else if (Text(37, 4, 7) == "CAUTION") {
+      seen += 'C';
+    } else {
+      seen += '?';
+    }
+  };
+  EXPECT_EQ(RunMenu().outcome, Outcome::kReturned);
+  EXPECT_EQ(seen, "MCMCM??CM");
+  EXPECT_FALSE(folder_.Exists(GetParam().own_bank));
+  EXPECT_EQ(machine().console.line_buffer(), Console::kDefaultLineBuffer);
+  EXPECT_EQ(printer_.sends, 0);
+}
+
+TEST_P(QuestionTypeMenuTest, ItemOneRunsTheEntryScreenOfThisKind) {
+  // "Y" at the entry screen's first question starts this kind's bank over.
+  Type("1Y");
+  EXPECT_EQ(RunMenu().outcome, Outcome::kWaitingForKey);
+  EXPECT_NE(Text(24, 2, 12), "TALNOMIRADOR");
+  EXPECT_TRUE(folder_.Exists(GetParam().own_bank));
+  EXPECT_FALSE(folder_.Exists(GetParam().other_bank));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, QuestionTypeMenuTest,

@@ -6,9 +6,35 @@
 namespace talno::testing {
 namespace {
 
-constexpr char kFramedBlank[] =
-    "║                                                                         "
-    "    ║";
+// clang-format off
+// The frame, with the credit and the prompt; rows 3 to 8 hold the logo.
+const char* const kTitleRows[] = {
+    "╔═════════════════════════════════════════════════════════════════════════════╗",
+    "║                                                                             ║",
+    nullptr,  // the logo rows
+    nullptr,  // the logo rows
+    nullptr,  // the logo rows
+    nullptr,  // the logo rows
+    nullptr,  // the logo rows
+    nullptr,  // the logo rows
+    "╠═════════════════════════════════════════════════════════════════════════════╣",
+    "║       by     Hilda M. Brennecke                                             ║",
+    "╠═════════════════════════════════════════════════════════════════════════════╣",
+    "║   ┌───────────────────────────────────────────────────────────────────┐     ║",
+    "║   │                                                                   ├──┐  ║",
+    "║   │                                                                   │  │  ║",
+    "║   │                                                                   │  │  ║",
+    "║   │                                                                   │  │  ║",
+    "║   │                                                                   │  │  ║",
+    "║   │                                                                   │  │  ║",
+    "║   └──┬────────────────────────────────────────────────────────────────┘  │  ║",
+    "║      └───────────────────────────────────────────────────────────────────┘  ║",
+    "║                                                                             ║",
+    "║                    Press any key to continue, or \"Q\" to exit:               ║",
+    "║                                                                             ║",
+    "╚═════════════════════════════════════════════════════════════════════════════╝",
+};
+// clang-format on
 
 class TitleScreenTest : public ScreenTest {
  protected:
@@ -17,52 +43,15 @@ class TitleScreenTest : public ScreenTest {
 
 TEST_F(TitleScreenTest, DrawsTheFrameCreditAndPrompt) {
   EXPECT_EQ(RunTitle().outcome, Outcome::kWaitingForKey);
-  EXPECT_TRUE(RowIs(1,
-                    "╔═════════════════════════════════════════════════════════"
-                    "════════════════════╗"));
-  EXPECT_TRUE(RowIs(2, kFramedBlank));
-  for (int row = 3; row <= 8; ++row) {
+  for (int row = 1; row <= 24; ++row) {
+    if (kTitleRows[row - 1] != nullptr) {
+      EXPECT_TRUE(RowIs(row, kTitleRows[row - 1]));
+      continue;
+    }
     // The logo stands in columns 7 to 50; the rest of these rows is frame.
     EXPECT_EQ(Text(1, row, 6), "║     ") << row;
     EXPECT_EQ(Text(51, row, 30), std::string(28, ' ') + "║ ") << row;
   }
-  EXPECT_TRUE(RowIs(9,
-                    "╠═════════════════════════════════════════════════════════"
-                    "════════════════════╣"));
-  EXPECT_TRUE(RowIs(10,
-                    "║       by     Hilda M. Brennecke                         "
-                    "                    ║"));
-  EXPECT_TRUE(RowIs(11,
-                    "╠═════════════════════════════════════════════════════════"
-                    "════════════════════╣"));
-  EXPECT_TRUE(RowIs(12,
-                    "║   "
-                    "┌─────────────────────────────────────────────────────────"
-                    "──────────┐     ║"));
-  EXPECT_TRUE(RowIs(13,
-                    "║   │                                                     "
-                    "              ├──┐  ║"));
-  for (int row = 14; row <= 18; ++row) {
-    EXPECT_TRUE(RowIs(row,
-                      "║   │                                                   "
-                      "                │  │  ║"));
-  }
-  EXPECT_TRUE(RowIs(19,
-                    "║   "
-                    "└──┬──────────────────────────────────────────────────────"
-                    "──────────┘  │  ║"));
-  EXPECT_TRUE(RowIs(20,
-                    "║      "
-                    "└─────────────────────────────────────────────────────────"
-                    "──────────┘  ║"));
-  EXPECT_TRUE(RowIs(21, kFramedBlank));
-  EXPECT_TRUE(RowIs(22,
-                    "║                    Press any key to continue, or \"Q\" "
-                    "to exit:               ║"));
-  EXPECT_TRUE(RowIs(23, kFramedBlank));
-  EXPECT_TRUE(RowIs(24,
-                    "╚═════════════════════════════════════════════════════════"
-                    "════════════════════╝"));
   EXPECT_TRUE(RowIs(25, ""));
   EXPECT_TRUE(CursorAt(1, 23));
 }
@@ -150,12 +139,9 @@ TEST_F(TitleScreenTest, EveryOtherKeyLeadsToTheMainMenu) {
 TEST_F(TitleScreenTest, LeavingTheMainMenuEndsWithTheMenuOnTheScreen) {
   Type("x5");
   EXPECT_EQ(RunTitle().outcome, Outcome::kReturned);
-  EXPECT_TRUE(RowIs(3,
-                    "║                         │     M A I N  M E N U    │     "
-                    "                    ║"));
-  EXPECT_TRUE(RowIs(15,
-                    "║    5,  EXIT TO DOS                                      "
-                    "                    ║"));
+  // The title and the last item of the main menu, not cleared.
+  EXPECT_EQ(Text(27, 3, 27), "│     M A I N  M E N U    │");
+  EXPECT_EQ(Text(6, 15, 15), "5,  EXIT TO DOS");
   EXPECT_TRUE(ColoursAre(3, 31, 48, 8, 7));
   EXPECT_TRUE(CursorAt(1, 4));
 }
