@@ -284,11 +284,11 @@ void NcursesTerminal::SetUpColours() {
   // terminal.
   use_default_colors();
   colour_pairs_ = COLOR_PAIRS;
-  colour_mode_ = (COLORS >= 16 && COLOR_PAIRS > 16 * 8) ? 16 : 8;
+  colour_mode_ = (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) ? 16 : 8;
   for (int background = 0; background < 8; ++background) {
     for (int foreground = 0; foreground < colour_mode_; ++foreground) {
-      const int pair = 1 + foreground + colour_mode_ * background;
-      if (pair >= colour_pairs_) continue;
+      const int pair = foreground + colour_mode_ * background;
+      if (pair == 0 || pair >= colour_pairs_) continue;
       const short ansi = static_cast<short>(kDosToAnsi[foreground & 7] +
                                             (foreground >= 8 ? 8 : 0));
       init_pair(static_cast<short>(pair), ansi, kDosToAnsi[background]);
@@ -357,13 +357,18 @@ void NcursesTerminal::Show(const ScreenModel& screen) {
           attrs |= A_BOLD;  // the bright half on an eight-colour terminal
           foreground -= 8;
         }
-        pair = 1 + foreground + colour_mode_ * background;
-        if (pair >= colour_pairs_ && foreground == background) {
-          // Text in its own background colour shows nothing but the
-          // background: draw a blank in a pair that exists.
-          chars[0] = L' ';
-          attrs = 0;
-          pair = 1 + (background == 0 ? 7 : 0) + colour_mode_ * background;
+        pair = foreground + colour_mode_ * background;
+        if (pair == 0) {
+          // Black on black has no pair of its own (pair 0 is the terminal's
+          // colours); it shows as a blank in light grey on black, the same
+          // to the eye. Dark grey on black on an eight-colour terminal keeps
+          // its character, in light grey.
+          pair = 7;
+          if ((attrs & A_BOLD) == 0) {
+            chars[0] = L' ';
+            attrs = 0;
+          }
+          attrs &= ~A_BOLD;
         }
         if (pair >= colour_pairs_) pair = 0;
       }

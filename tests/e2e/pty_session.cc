@@ -320,13 +320,58 @@ bool PtySession::WaitUntil(const std::function<bool()>& condition,
   const auto deadline = Clock::now() + timeout;
   Drain();
   for (;;) {
-    if (condition()) return true;
-    if (exit_status_ && output_closed_) return false;
+    if (Idle()) {
+      Drain();
+      if (condition()) return true;
+    }
+    if (exit_status_ && output_closed_) return condition();
     const auto left =
         std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-    if (left <= milliseconds(0)) return false;
-    Pump(std::min(left, milliseconds(20)));
+    if (left <= milliseconds(0)) return condition();
+    Pump(std::min(left, milliseconds(5)));
   }
+}
+
+namespace {
+
+// Whether the process or one of its descendants is running or runnable.
+bool AnyRunning(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= text.size()) {
+    return false;  // gone
+  }
+  if (text[name_end + 2] == 'R') return true;
+  const std::string id = std::to_string(pid);
+  std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+  pid_t child = 0;
+  while (children >> child) {
+    if (AnyRunning(child)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PtySession::Idle() {
+  if (pid_ <= 0 || exit_status_) return true;
+  int unread = 0;
+  if (::ioctl(master_, FIONREAD, &unread) == 0 && unread > 0) return false;
+  // Keys sent but not read yet.
+  const char* slave = ::ptsname(master_);
+  if (slave != nullptr) {
+    const int fd = ::open(slave, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      int waiting = 0;
+      const bool keys_waiting =
+          ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+      ::close(fd);
+      if (keys_waiting) return false;
+    }
+  }
+  return !AnyRunning(pid_);
 }
 
 bool PtySession::WaitForRow(int row, std::string_view text,

@@ -108,8 +108,10 @@ class PtySession {
   // Changes the terminal size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
 
-  // Reads output until `condition` holds, the program has ended and all its
-  // output is read, or the timeout passes. Returns whether it held.
+  // Reads output until `condition` holds on a settled screen (see Idle),
+  // the program has ended and all its output is read, or the timeout passes.
+  // Returns whether it held; a condition that held only on a screen that
+  // never settled counts when the time is up.
   bool WaitUntil(const std::function<bool()>& condition,
                  milliseconds timeout = kDefaultTimeout);
   // Row 1 to `rows` contains `text` (UTF-8).
@@ -120,6 +122,10 @@ class PtySession {
                    milliseconds timeout = kDefaultTimeout);
   // Reads whatever output is waiting, without blocking for more.
   void Drain();
+  // The program is waiting (for a key, in a pause, on the printer): none of
+  // its processes is running, it has read every key sent, and all its
+  // output is read. A screen read then is not one half drawn.
+  bool Idle();
 
   // The screen as the terminal shows it now (after the last wait or Drain).
   // Rows and columns count from 1. Blank cells read as blanks.

@@ -1,0 +1,301 @@
+// The terminal layer as only a real terminal shows it: keys as a terminal
+// sends them turned into DOS codes (seen through the header maker, which
+// echoes typed lines and prints them byte for byte), code page 437 both
+// ways, eight-colour terminals and non-UTF-8 locales, resizing, signals, and
+// the terminal modes given back.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <signal.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_session.h"
+
+namespace talno::e2e {
+namespace {
+
+// The glyphs of code page 437 bytes as the C library knows them: an oracle
+// that owes nothing to the program's own table.
+std::string Cp437AsUtf8(const std::string& bytes) {
+  iconv_t convert = iconv_open("UTF-8", "IBM437");
+  EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1));
+  std::string in = bytes;
+  std::string out(bytes.size() * 4, '\0');
+  char* in_at = in.data();
+  char* out_at = out.data();
+  size_t in_left = in.size();
+  size_t out_left = out.size();
+  EXPECT_NE(iconv(convert, &in_at, &in_left, &out_at, &out_left),
+            static_cast<size_t>(-1));
+  iconv_close(convert);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+std::string Bytes(int first, int last) {
+  std::string bytes;
+  for (int b = first; b <= last; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+// Title screen, main menu, header maker with `lines` lines, ready for the
+// first line at column 2 of row 10.
+void StartHeading(PtySession& session, char lines) {
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  session.Send(kEnter);
+  ASSERT_TRUE(session.WaitForRow(3, "M A I N  M E N U")) << session.Dump();
+  session.Send("3");
+  ASSERT_TRUE(session.WaitForText("How many lines do you need (0-9)?"))
+      << session.Dump();
+  session.Send(std::string(1, lines));
+  ASSERT_TRUE(session.WaitForText("Press ENTER after each line."))
+      << session.Dump();
+}
+
+// Ends a heading line and waits until the next entry row has the cursor.
+void EndLine(PtySession& session, int next_row) {
+  session.Send(kEnter);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Cursor() == CursorPosition{2, next_row};
+  })) << session.Dump();
+}
+
+std::optional<std::string> PrintedAfterMainMenu(PtySession& session) {
+  EXPECT_TRUE(session.WaitForRow(3, "M A I N  M E N U")) << session.Dump();
+  return session.folder().Read("LPT1");
+}
+
+TEST(TerminalE2eTest, KeysWithoutACharacterArriveAsZeroAndTheirScanCode) {
+  // The line editor drops the 0 and types the scan code as a character:
+  // Up 72 is "H", F1 59 is ";", Alt+F 33 is "!", and so on. Alt+Q (16) is a
+  // control code and types nothing.
+  PtySession session;
+  StartHeading(session, '1');
+  session.Send("a");
+  const VTermKey keys[] = {
+      VTERM_KEY_UP,   VTERM_KEY_DOWN, VTERM_KEY_LEFT,   VTERM_KEY_RIGHT,
+      VTERM_KEY_HOME, VTERM_KEY_END,  VTERM_KEY_PAGEUP, VTERM_KEY_PAGEDOWN,
+      VTERM_KEY_INS,  VTERM_KEY_DEL,
+  };
+  for (VTermKey key : keys) session.Press(key);
+  session.PressFunctionKey(1);
+  session.PressFunctionKey(10);
+  session.Send(
+      "\x1b"
+      "f");  // Alt+F as a terminal sends it
+  session.Send(
+      "\x1b"
+      "M");  // Alt+M, with Shift
+  session.Send(
+      "\x1b"
+      "q");
+  session.Send(
+      "\x1b"
+      "7");  // Alt+7, 126: "~"
+  ASSERT_TRUE(session.WaitForRow(10, "aHPKMGOIQRS;D!2~")) << session.Dump();
+  session.Send(kEnter);
+  EXPECT_EQ(PrintedAfterMainMenu(session),
+            std::optional<std::string>("aHPKMGOIQRS;D!2~\r\n"));
+}
+
+TEST(TerminalE2eTest, TypedCharactersArriveInCodePage437AndEditKeysWork) {
+  PtySession session;
+  StartHeading(session, '3');
+  // Line 1: UTF-8 text becomes CP437 bytes; a character that code page 437
+  // lacks (the euro sign) is dropped.
+  session.Send("é ü ½ € ß ░ ╬");
+  ASSERT_TRUE(session.WaitForRow(10, "é ü ½  ß ░ ╬")) << session.Dump();
+  EndLine(session, 11);
+
+  // Line 2: Backspace as DEL and as ^H, and Ctrl-S, each remove the last
+  // character; Enter is CR.
+  session.Send(
+      "abcx\x7f"
+      "y\x08"
+      "z\x13"
+      "d");
+  ASSERT_TRUE(session.WaitForRow(11, "abcd")) << session.Dump();
+  EndLine(session, 12);
+
+  // Line 3: Esc alone, and Ctrl-A, remove the whole line. Esc must stand
+  // alone in time, or it would be read as Alt with the next key.
+  session.Send("gone");
+  ASSERT_TRUE(session.WaitForRow(12, "gone")) << session.Dump();
+  session.Send(kEsc);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Row(12).find("gone") == std::string::npos;
+  })) << session.Dump();
+  session.Send(
+      "junk\x01"
+      "kept");
+  ASSERT_TRUE(session.WaitForRow(12, "kept")) << session.Dump();
+  EXPECT_EQ(session.Row(12).find("junk"), std::string::npos);
+  session.Send(kEnter);
+
+  EXPECT_EQ(PrintedAfterMainMenu(session),
+            std::optional<std::string>("\x82 \x81 \xAB  \xE1 \xB0 \xCE\r\n"
+                                       "abcd\r\n"
+                                       "kept\r\n"));
+}
+
+TEST(TerminalE2eTest, EveryCodePage437CharacterGoesInAndComesOutAsItself) {
+  PtySession session;
+  StartHeading(session, '2');
+  // Bytes 128 to 255, typed as their glyphs, 79 and then 49 of them.
+  const std::string first = Bytes(128, 206);
+  const std::string second = Bytes(207, 255);
+  session.Send(Cp437AsUtf8(first));
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Text(2, 10, 79) == Cp437AsUtf8(first);
+  })) << session.Dump();
+  EndLine(session, 11);
+  session.Send(Cp437AsUtf8(second));
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Text(2, 11, 49) == Cp437AsUtf8(second);
+  })) << session.Dump();
+  session.Send(kEnter);
+  EXPECT_EQ(PrintedAfterMainMenu(session),
+            std::optional<std::string>(first + "\r\n" + second + "\r\n"));
+}
+
+TEST(TerminalE2eTest, EightColourTerminalShowsTheBrightHalfAsBold) {
+  SessionOptions options;
+  options.term = "xterm";  // 8 colours, 64 pairs
+  PtySession session(options);
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  // White frame, yellow author: bright, so bold; brown prompt: not bold.
+  EXPECT_EQ(session.Foreground(1, 1), 15);
+  EXPECT_TRUE(session.Bold(1, 1));
+  EXPECT_EQ(session.Background(1, 1), 7);
+  EXPECT_EQ(session.Foreground(16, 10), 14);
+  EXPECT_EQ(session.Foreground(22, 22), 6);
+  EXPECT_FALSE(session.Bold(22, 22));
+  EXPECT_EQ(session.Background(7, 3), 4);
+  EXPECT_EQ(session.Foreground(80, 1), 7);
+  EXPECT_EQ(session.Background(80, 1), 0);
+  session.Send("m");
+  ASSERT_TRUE(session.WaitForRow(3, "M A I N  M E N U")) << session.Dump();
+  EXPECT_EQ(session.Foreground(33, 3), 8);  // dark grey: bold black
+}
+
+TEST(TerminalE2eTest, WithoutUtf8BoxCharactersUseTheLineDrawingSet) {
+  SessionOptions options;
+  options.lang = "C";
+  PtySession session(options);
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  // The terminal draws the line-drawing set with single lines.
+  std::string top = "┌";
+  for (int i = 0; i < 77; ++i) top += "─";
+  top += "┐";
+  EXPECT_EQ(session.Text(1, 1, 79), top) << session.Dump();
+  EXPECT_EQ(session.Text(1, 9, 2), "├─");
+  EXPECT_EQ(session.Text(78, 9, 2), "─┤");
+  EXPECT_EQ(session.Text(1, 10, 15), "│       by     ");
+  EXPECT_EQ(session.Text(73, 13, 4), "├──┐");
+  EXPECT_EQ(session.Foreground(1, 1), 15);
+  // Plain text is unchanged.
+  EXPECT_NE(session.FindRow("  Press any key to continue, or \"Q\" to exit:"),
+            0);
+}
+
+TEST(TerminalE2eTest, ASmallTerminalShowsANoticeAndTheScreenComesBack) {
+  PtySession session;
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  std::vector<std::string> title;
+  for (int row = 1; row <= 25; ++row) title.push_back(session.Row(row));
+
+  const std::string notice =
+      "TALNO needs a terminal of at least 80 columns and 25 rows.";
+  session.Resize(79, 25);
+  ASSERT_TRUE(session.WaitForRow(1, notice)) << session.Dump();
+  EXPECT_EQ(session.FindRow("Press any key"), 0) << session.Dump();
+  session.Resize(80, 24);
+  ASSERT_TRUE(session.WaitForRow(1, notice)) << session.Dump();
+
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(session.Row(row), title[row - 1]) << "row " << row;
+  }
+  EXPECT_EQ(session.Foreground(20, 22), 6);
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+}
+
+class EndSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndSignalTest, EndsCleanlyWithTheSignalInTheStatus) {
+  PtySession session;
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  session.Send("m");
+  ASSERT_TRUE(session.WaitForRow(3, "M A I N  M E N U")) << session.Dump();
+  session.Signal(GetParam());
+  EXPECT_EQ(session.WaitForExit(), 128 + GetParam()) << session.Dump();
+  // The menu stays on the screen, one row up for the shell prompt.
+  EXPECT_NE(session.Row(2).find("M A I N  M E N U"), std::string::npos)
+      << session.Dump();
+  EXPECT_EQ(session.Cursor(), (CursorPosition{1, 25}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndSignals, EndSignalTest,
+                         ::testing::Values(SIGHUP, SIGTERM, SIGINT));
+
+// The program inside a shell that records the terminal modes before and
+// after it, and its exit status.
+SessionOptions InShell(const std::string& how_to_run) {
+  SessionOptions options;
+  options.binary = "/bin/sh";
+  options.arguments = {"-c",
+                       "stty -g > before; " + how_to_run +
+                           "; echo $? > status; stty -g > after; echo done"};
+  return options;
+}
+
+std::string Trimmed(std::optional<std::string> text) {
+  if (!text) return "(missing)";
+  while (!text->empty() && text->back() == '\n') text->pop_back();
+  return *text;
+}
+
+TEST(TerminalE2eTest, TerminalModesAreRestoredAfterANormalEnd) {
+  PtySession session(InShell(std::string(TALNO_BINARY)));
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  session.Send("m");
+  ASSERT_TRUE(session.WaitForRow(3, "M A I N  M E N U")) << session.Dump();
+  session.Send("5");
+  ASSERT_EQ(session.WaitForExit(), 0) << session.Dump();
+  EXPECT_EQ(Trimmed(session.folder().Read("status")), "0");
+  EXPECT_EQ(Trimmed(session.folder().Read("after")),
+            Trimmed(session.folder().Read("before")));
+  // The shell's next line starts below the menu (and its own line end
+  // scrolls once more).
+  EXPECT_EQ(session.FindRow("done"), 24) << session.Dump();
+  EXPECT_NE(session.Row(22).find("╚"), std::string::npos) << session.Dump();
+}
+
+TEST(TerminalE2eTest, TerminalModesAreRestoredAfterSigterm) {
+  // Run in the background (its input taken from the terminal) so that the
+  // test can signal the program and not the shell.
+  PtySession session(InShell(std::string(TALNO_BINARY) +
+                             " < /dev/tty & echo $! > pid; wait $!"));
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  const std::string pid = Trimmed(session.folder().Read("pid"));
+  ASSERT_GT(std::stoi(pid), 1);
+  ::kill(std::stoi(pid), SIGTERM);
+  ASSERT_EQ(session.WaitForExit(), 0) << session.Dump();
+  EXPECT_EQ(Trimmed(session.folder().Read("status")), "143");
+  EXPECT_EQ(Trimmed(session.folder().Read("after")),
+            Trimmed(session.folder().Read("before")));
+}
+
+}  // namespace
+}  // namespace talno::e2e
