@@ -1,5 +1,8 @@
 #include "papers/printed_question.h"
 
+#include <string>
+#include <utility>
+
 #include "papers/answer_key.h"
 #include "shell/dialogs.h"
 
