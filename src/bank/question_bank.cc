@@ -130,16 +130,21 @@ void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
   }
 }
 
+// The lines before question N are passed over with the same reads, only
+// without keeping their texts: the rest of a line and a skip to the next
+// line end where a skip alone ends.
 bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
                            TrueFalseQuestion& question) {
   bank.Reset();
   question = TrueFalseQuestion{};
   for (int line = 1; line <= code; ++line) {
-    if (bank.Eof()) {
-      question = TrueFalseQuestion{};
-      return false;
+    if (bank.Eof()) return false;
+    if (line < code) {
+      bank.ReadChar();
+      bank.SkipLine();
+    } else {
+      ReadTrueFalseLine(bank, question);
     }
-    ReadTrueFalseLine(bank, question);
   }
   return code > 0;
 }
@@ -149,24 +154,28 @@ bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
   bank.questions.Reset();
   for (TextFile& choices : bank.choices) choices.Reset();
   question = MultipleChoiceQuestion{};
-  for (int line = 1; line <= code; ++line) {
-    if (bank.questions.Eof()) {
-      question = MultipleChoiceQuestion{};
-      return false;
+  for (int line = 1; line < code; ++line) {
+    if (bank.questions.Eof()) return false;
+    // Count, blank, answer letter, then the choice group of this count.
+    const int count = bank.questions.ReadInt();
+    bank.questions.ReadChar();
+    bank.questions.ReadChar();
+    bank.questions.SkipLine();
+    if (IsChoiceCount(count)) {
+      for (int i = 0; i < count; ++i) bank.ChoicesFor(count).SkipLine();
     }
-    ReadMultipleChoiceLine(bank.questions, question);
-    // The next group in the choice file for this count is this question's.
-    int filled = 0;
-    if (IsChoiceCount(question.choice_count)) {
-      TextFile& choices = bank.ChoicesFor(question.choice_count);
-      for (; filled < question.choice_count; ++filled) {
-        choices.ReadRestOfLine(question.choices[filled]);
-        choices.SkipLine();
-      }
-    }
-    for (int rest = filled; rest < 5; ++rest) question.choices[rest].clear();
   }
-  return code > 0;
+  if (code <= 0 || bank.questions.Eof()) return false;
+  ReadMultipleChoiceLine(bank.questions, question);
+  // The next group in the choice file for this count is this question's.
+  if (IsChoiceCount(question.choice_count)) {
+    TextFile& choices = bank.ChoicesFor(question.choice_count);
+    for (int i = 0; i < question.choice_count; ++i) {
+      choices.ReadRestOfLine(question.choices[i]);
+      choices.SkipLine();
+    }
+  }
+  return true;
 }
 
 bool ReadNextTrueFalseQuestion(TextFile& bank, TrueFalseQuestion& question) {

@@ -27,12 +27,11 @@ constexpr char kEndMark = 26;  // character 26 ends what can be read
 // many bytes of its end, so that new lines follow the readable content.
 constexpr off_t kEndMarkScan = 128;
 
-// The first carriage return or character 26 in [from, to), or `to`.
-const char* FindLineStop(const char* from, const char* to) {
+// The first carriage return in [from, to), or `to`. Character 26 needs no
+// search here: Fill ends the readable bytes at the first one.
+const char* FindLineEnd(const char* from, const char* to) {
   const void* cr = std::memchr(from, kCarriageReturn, to - from);
-  const char* stop = cr != nullptr ? static_cast<const char*>(cr) : to;
-  const void* mark = std::memchr(from, kEndMark, stop - from);
-  return mark != nullptr ? static_cast<const char*>(mark) : stop;
+  return cr != nullptr ? static_cast<const char*>(cr) : to;
 }
 
 }  // namespace
@@ -217,28 +216,29 @@ void TextFile::Sync() {
   Check(io_);
 }
 
+// Character 26 ends what can be read: the bytes held end before the first
+// one, and nothing after it is ever read.
 bool TextFile::Fill() {
   if (at_end_) return false;
   begin_ = 0;
   end_ = 0;
   const ssize_t got = host_.Read(fd_, buffer_.data(), kBufferSize);
-  if (got < 0) {
-    Fail(static_cast<int>(-got), false);
-    at_end_ = true;
-    return false;
-  }
-  if (got == 0) {
+  if (got <= 0) {
+    if (got < 0) Fail(static_cast<int>(-got), false);
     at_end_ = true;
     return false;
   }
   end_ = static_cast<size_t>(got);
-  return true;
+  if (const void* mark = std::memchr(buffer_.data(), kEndMark, end_)) {
+    end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.data());
+    at_end_ = true;
+  }
+  return end_ > 0;
 }
 
 int TextFile::PeekByte() {
   if (begin_ == end_ && !Fill()) return -1;
-  const char next = buffer_[begin_];
-  return next == kEndMark ? -1 : static_cast<uint8_t>(next);
+  return static_cast<uint8_t>(buffer_[begin_]);
 }
 
 uint8_t TextFile::ReadChar() {
@@ -297,10 +297,10 @@ void TextFile::ReadRestOfLine(std::string& into) {
       if (begin_ == end_ && !Fill()) break;
       const char* from = buffer_.data() + begin_;
       const char* to = from + std::min(end_ - begin_, kMaxField - into.size());
-      const char* stop = FindLineStop(from, to);
+      const char* stop = FindLineEnd(from, to);
       into.append(from, stop);
       begin_ += static_cast<size_t>(stop - from);
-      if (stop != to) break;  // a carriage return or character 26
+      if (stop != to) break;  // the carriage return
     }
   }
   Check(io_);
@@ -318,10 +318,11 @@ void TextFile::SkipLine() {
       if (begin_ == end_ && !Fill()) break;
       const char* from = buffer_.data() + begin_;
       const char* to = buffer_.data() + end_;
-      const char* stop = FindLineStop(from, to);
+      // After ReadRestOfLine the carriage return is usually the next byte.
+      const char* stop =
+          *from == kCarriageReturn ? from : FindLineEnd(from, to);
       begin_ += static_cast<size_t>(stop - from);
       if (stop == to) continue;
-      if (*stop == kEndMark) break;
       ++begin_;  // the carriage return, and one line feed after it
       if (PeekByte() == kLineFeed) ++begin_;
       break;
