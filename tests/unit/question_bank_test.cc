@@ -270,6 +270,41 @@ TEST_F(QuestionBankTest, ReadNextWalksTheWholeBankInCodeOrder) {
             (std::vector<std::string>{"3b First", "5e ", "4d Third"}));
 }
 
+// Finding a question by its code passes over the lines before it; it must
+// land where reading every line whole lands, even on lines the entry screens
+// never write (empty, LF alone, longer than 255, a count of no group).
+TEST_F(QuestionBankTest, ByCodeAgreesWithReadingEveryLine) {
+  folder_.Write("tfquest.dat", "T one\r\n\r\nF three\r\nT a" + Hex("0A") +
+                                   "b\r\nF " + std::string(400, 'x') +
+                                   "\r\n\rT six\r\n" + Hex("1A"));
+  TextFile walk(machine(), kTrueFalseQuestionFile);
+  walk.Reset();
+  TextFile bank(machine(), kTrueFalseQuestionFile);
+  TrueFalseQuestion next, found;
+  int code = 0;
+  while (ReadNextTrueFalseQuestion(walk, next)) {
+    ++code;
+    SCOPED_TRACE("code " + std::to_string(code));
+    ASSERT_TRUE(ReadTrueFalseQuestion(bank, code, found));
+    EXPECT_EQ(found.answer, next.answer);
+    EXPECT_EQ(found.text, next.text);
+  }
+  EXPECT_EQ(code, 5);  // the empty line took the next one with it
+  EXPECT_FALSE(ReadTrueFalseQuestion(bank, code + 1, found));
+
+  WriteMultipleChoiceBank("3 a One\r\n7 b No group\r\n3 c " +
+                              std::string(300, 'y') +
+                              "\r\n0 d Zero\r\n3 b Last\r\n",
+                          "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
+  ExpectMultipleChoiceBank({
+      {3, 'a', " One", {"1", "2", "3"}},
+      {7, 'b', " No group", {}},
+      {3, 'c', " " + std::string(254, 'y'), {"4", "5", "6"}},
+      {0, 'd', " Zero", {}},
+      {3, 'b', " Last", {"7", "8", "9"}},
+  });
+}
+
 // A save that fails part-way leaves the bank as it was before the save, so
 // no question ever reads back with another question's choices, and ends with
 // the failure's own number.
