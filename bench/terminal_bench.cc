@@ -1,6 +1,7 @@
 // The ncurses front end drawing on a pseudo-terminal that a thread reads as a
 // terminal would: time per repaint and the bytes sent per repaint (counter
-// "bytes"), for a screen that changes in every cell, a forced redraw of the
+// "bytes"), for a screen that changes in every cell, the title screen and the
+// main menu in turn, a forced redraw of the
 // same screen, a screen scrolled by one line, and a long listing written
 // through the console with the front end's throttled repaints.
 #include <benchmark/benchmark.h>
@@ -20,9 +21,14 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/file_host.h"
 #include "platform/io_status.h"
+#include "platform/machine.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/screen_model.h"
+#include "shell/menus.h"
+#include "support/scripted_terminal.h"
+#include "support/test_printer.h"
 
 namespace talno {
 namespace {
@@ -108,6 +114,20 @@ ScreenModel FullScreen(int seed) {
   return screen;
 }
 
+// The screen the program shows when it waits for the key after `keys`,
+// drawn by the real screens on a scripted terminal.
+ScreenModel ProgramScreen(const std::string& keys) {
+  testing::ScriptedTerminal script;
+  testing::TestPrinterDevice printer;
+  Machine machine(script, &printer, 0, PosixFileHost());
+  script.Type(keys);
+  try {
+    TitleScreen(machine);
+  } catch (const testing::ScriptEnded&) {
+  }
+  return machine.console.screen();
+}
+
 struct Rig {
   Rig() : terminal(pty.in(), pty.out(), "xterm-256color") {}
   CountingPty pty;
@@ -135,6 +155,19 @@ void BM_RepaintEveryCellChanged(benchmark::State& state) {
   ReportBytes(state, rig->pty.Settled() - start);
 }
 BENCHMARK(BM_RepaintEveryCellChanged);
+
+// From the title screen to the main menu and back, as the program draws
+// them.
+void BM_RepaintTitleAndMainMenu(benchmark::State& state) {
+  auto rig = MakeRig();
+  const ScreenModel screens[2] = {ProgramScreen(""), ProgramScreen("m")};
+  rig->terminal.Show(screens[1]);
+  const uint64_t start = rig->pty.Settled();
+  int k = 0;
+  for (auto _ : state) rig->terminal.Show(screens[k ^= 1]);
+  ReportBytes(state, rig->pty.Settled() - start);
+}
+BENCHMARK(BM_RepaintTitleAndMainMenu);
 
 // The terminal's contents are forgotten (as after a resize): the screen is
 // cleared and drawn in full.
