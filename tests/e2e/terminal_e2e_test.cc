@@ -228,6 +228,21 @@ TEST(TerminalE2eTest, ASmallTerminalShowsANoticeAndTheScreenComesBack) {
   EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
 }
 
+TEST(TerminalE2eTest, StartedTooSmallItWaitsForTheTerminalToGrow) {
+  SessionOptions options;
+  options.rows = 24;
+  PtySession session(options);
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(
+      1, "TALNO needs a terminal of at least 80 columns and 25 rows."))
+      << session.Dump();
+  EXPECT_EQ(session.FindRow("Press any key"), 0);
+  session.Resize(90, 30);
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  EXPECT_EQ(session.Text(1, 1, 1), "╔");
+  EXPECT_EQ(session.Text(81, 1, 10), std::string(10, ' '));
+}
+
 class EndSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndSignalTest, EndsCleanlyWithTheSignalInTheStatus) {
