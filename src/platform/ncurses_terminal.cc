@@ -1,7 +1,6 @@
 #include "platform/ncurses_terminal.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -63,79 +62,41 @@ void InstallSignalHandlers() {
 }
 
 void RestoreSignalHandlers() {
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < 3; ++k) {
     sigaction(kEndSignals[k], &saved_actions[k], nullptr);
+  }
   sigaction(SIGWINCH, &saved_actions[3], nullptr);
 }
 
 // The line-drawing character closest in shape to a CP437 box or block
 // character, for terminals whose locale cannot show the real one.
 const cchar_t* LineDrawingFor(uint8_t byte) {
-  switch (byte) {
-    case 179:
-    case 186:
-      return WACS_VLINE;
-    case 196:
-    case 205:
-      return WACS_HLINE;
-    case 180:
-    case 181:
-    case 182:
-    case 185:
-      return WACS_RTEE;
-    case 195:
-    case 198:
-    case 199:
-    case 204:
-      return WACS_LTEE;
-    case 194:
-    case 203:
-    case 209:
-    case 210:
-      return WACS_TTEE;
-    case 193:
-    case 202:
-    case 207:
-    case 208:
-      return WACS_BTEE;
-    case 197:
-    case 206:
-    case 215:
-    case 216:
-      return WACS_PLUS;
-    case 191:
-    case 183:
-    case 184:
-    case 187:
-      return WACS_URCORNER;
-    case 217:
-    case 188:
-    case 189:
-    case 190:
-      return WACS_LRCORNER;
-    case 218:
-    case 201:
-    case 213:
-    case 214:
-      return WACS_ULCORNER;
-    case 192:
-    case 200:
-    case 211:
-    case 212:
-      return WACS_LLCORNER;
-    case 176:
-    case 177:
-    case 178:
-      return WACS_CKBOARD;
-    case 219:
-    case 220:
-    case 221:
-    case 222:
-    case 223:
-      return WACS_BLOCK;
-    default:
-      return nullptr;
+  // By the VT100 letter of the line-drawing character.
+  static constexpr struct {
+    char letter;
+    const char* bytes;
+  } kShapes[] = {
+      {'x', "\xB3\xBA"},              // │ ║
+      {'q', "\xC4\xCD"},              // ─ ═
+      {'u', "\xB4\xB5\xB6\xB9"},      // ┤ ╡ ╢ ╣
+      {'t', "\xC3\xC6\xC7\xCC"},      // ├ ╞ ╟ ╠
+      {'w', "\xC2\xCB\xD1\xD2"},      // ┬ ╦ ╤ ╥
+      {'v', "\xC1\xCA\xCF\xD0"},      // ┴ ╩ ╧ ╨
+      {'n', "\xC5\xCE\xD7\xD8"},      // ┼ ╬ ╫ ╪
+      {'k', "\xBF\xB7\xB8\xBB"},      // ┐ ╖ ╕ ╗
+      {'j', "\xD9\xBC\xBD\xBE"},      // ┘ ╝ ╜ ╛
+      {'l', "\xDA\xC9\xD5\xD6"},      // ┌ ╔ ╒ ╓
+      {'m', "\xC0\xC8\xD3\xD4"},      // └ ╚ ╙ ╘
+      {'a', "\xB0\xB1\xB2"},          // ░ ▒ ▓
+      {'0', "\xDB\xDC\xDD\xDE\xDF"},  // █ ▄ ▌ ▐ ▀
+  };
+  if (byte == 0) return nullptr;
+  for (const auto& shape : kShapes) {
+    if (std::strchr(shape.bytes, byte) != nullptr) {
+      return NCURSES_WACS(shape.letter);
+    }
   }
+  return nullptr;
 }
 
 // Whether the locale can write the character as one column.
@@ -297,25 +258,21 @@ void NcursesTerminal::SetUpColours() {
 }
 
 void NcursesTerminal::BuildGlyphs() {
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   glyphs_.assign(256, Glyph{});
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(byte));
     Glyph& glyph = glyphs_[byte];
-    if (ch < 127) {
+    const cchar_t* line = LineDrawingFor(static_cast<uint8_t>(byte));
+    if (ch < 127 || Showable(ch)) {
       glyph.ch = static_cast<wchar_t>(ch);
-    } else if ((utf8 || !LineDrawingFor(static_cast<uint8_t>(byte))) &&
-               Showable(ch)) {
-      glyph.ch = static_cast<wchar_t>(ch);
-    } else if (const cchar_t* line = LineDrawingFor(static_cast<uint8_t>(byte));
-               line != nullptr) {
+    } else if (line != nullptr) {
       wchar_t chars[CCHARW_MAX + 1] = {};
       attr_t attrs = 0;
       short pair = 0;
       getcchar(line, chars, &attrs, &pair, nullptr);
       glyph.ch = chars[0];
       glyph.attrs = static_cast<unsigned>(attrs);
-    }
+    }  // else the '?' of Glyph
   }
 }
 
