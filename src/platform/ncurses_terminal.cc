@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/end_request.h"
 #include "platform/cp437.h"
 #include "platform/io_status.h"
 
@@ -34,10 +35,9 @@ constexpr short kDosToAnsi[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                  COLOR_YELLOW, COLOR_WHITE};
 
 // Signals are process-wide, and so is this: one terminal at a time.
-volatile sig_atomic_t end_signal = 0;
 volatile sig_atomic_t resized = 0;
 
-void OnEndSignal(int signal_number) { end_signal = signal_number; }
+void OnEndSignal(int signal_number) { end_request_signal = signal_number; }
 void OnResize(int) { resized = 1; }
 
 constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
@@ -53,7 +53,7 @@ void Install(int signal_number, void (*handler)(int), struct sigaction* saved) {
 
 // Before newterm, so that ncurses leaves these signals to us.
 void InstallSignalHandlers() {
-  end_signal = 0;
+  end_request_signal = 0;
   resized = 0;
   for (int k = 0; k < 3; ++k) {
     Install(kEndSignals[k], &OnEndSignal, &saved_actions[k]);
@@ -358,7 +358,7 @@ void NcursesTerminal::Invalidate() {
 }
 
 void NcursesTerminal::Poll(const ScreenModel& screen) {
-  if (end_signal != 0) throw ProgramEnd{128 + end_signal};
+  HonourEndRequest();
   if (resized == 0) return;
   resized = 0;
   winsize size{};

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/end_request.h"
+
 namespace talno {
 
 std::string PrinterPath() {
@@ -35,7 +37,12 @@ int FilePrinterDevice::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      // A blocked printer must not keep a hang-up or terminate from ending
+      // the program.
+      if (errno == EINTR) {
+        HonourEndRequest();
+        continue;
+      }
       return errno;
     }
     if (written == 0) return EIO;
