@@ -56,11 +56,7 @@ class EntryMultipleChoiceTest : public ScreenTest {
   // them.
   RunResult RunEntry(std::string_view keys) {
     Type(keys);
-    return Run([](Machine& m) {
-      m.console.TextBackground(kGrey);
-      m.console.TextColor(kCyan);
-      EnterMultipleChoiceQuestions(m);
-    });
+    return RunAsFromMenu(EnterMultipleChoiceQuestions);
   }
 
   void WriteBank(const Bank& bank) {

@@ -67,11 +67,7 @@ class EntryTrueFalseTest : public ScreenTest {
   // the console: cyan on grey. The files stay as earlier runs left them.
   RunResult RunEntry(std::string_view keys) {
     Type(keys);
-    return Run([](Machine& m) {
-      m.console.TextBackground(kGrey);
-      m.console.TextColor(kCyan);
-      EnterTrueFalseQuestions(m);
-    });
+    return RunAsFromMenu(EnterTrueFalseQuestions);
   }
 };
 

@@ -6,7 +6,7 @@
 
 #include "papers/test_generators.h"
 #include "support/bank_bytes.h"
-#include "support/screen_test.h"
+#include "support/generator_test.h"
 
 namespace talno::testing {
 namespace {
@@ -43,26 +43,9 @@ const std::vector<StoredQuestion> kMultipleChoiceBank = {
     {4, 'd', "Q5?", {"5a", "5b", "5c", "5d"}},
 };
 
-class FastPrintTest : public ScreenTest {
+class FastPrintTest : public GeneratorTest {
  protected:
-  void WriteTrueFalseBank() { folder_.Write("tfquest.dat", kTrueFalseBank); }
-  void WriteMultipleChoiceBank() {
-    const MultipleChoiceBankBytes bank = BankBytes(kMultipleChoiceBank);
-    for (int file = 0; file < 4; ++file) {
-      folder_.Write(MultipleChoiceBankBytes::kFileNames[file],
-                    bank.Bytes(file));
-    }
-  }
-  // As the menu leaves the console: cyan on light grey.
-  RunResult RunScreen(void (*screen)(Machine&)) {
-    return Run([screen](Machine& m) {
-      m.console.TextBackground(7);
-      m.console.TextColor(3);
-      m.console.ClrScr();
-      screen(m);
-    });
-  }
-  std::string AnswerKey() { return folder_.Read("answer.dat"); }
+  FastPrintTest() : GeneratorTest(kTrueFalseBank, kMultipleChoiceBank) {}
 };
 
 TEST_F(FastPrintTest, TrueFalseCodesFiveTwoFive) {

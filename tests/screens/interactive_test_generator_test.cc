@@ -6,7 +6,7 @@
 
 #include "papers/test_generators.h"
 #include "support/bank_bytes.h"
-#include "support/screen_test.h"
+#include "support/generator_test.h"
 
 namespace talno::testing {
 namespace {
@@ -40,25 +40,9 @@ const std::vector<StoredQuestion> kMultipleChoiceBank = {
     {4, 'd', "Q4?", {"4a", "4b", "4c", "4d"}},
 };
 
-class BuildTestTest : public ScreenTest {
+class BuildTestTest : public GeneratorTest {
  protected:
-  void WriteTrueFalseBank() { folder_.Write("tfquest.dat", kTrueFalseBank); }
-  void WriteMultipleChoiceBank() {
-    const MultipleChoiceBankBytes bank = BankBytes(kMultipleChoiceBank);
-    for (int file = 0; file < 4; ++file) {
-      folder_.Write(MultipleChoiceBankBytes::kFileNames[file],
-                    bank.Bytes(file));
-    }
-  }
-  RunResult RunScreen(void (*screen)(Machine&)) {
-    return Run([screen](Machine& m) {
-      m.console.TextBackground(7);
-      m.console.TextColor(3);
-      m.console.ClrScr();
-      screen(m);
-    });
-  }
-  std::string AnswerKey() { return folder_.Read("answer.dat"); }
+  BuildTestTest() : GeneratorTest(kTrueFalseBank, kMultipleChoiceBank) {}
 };
 
 TEST_F(BuildTestTest, SevenThenThree) {

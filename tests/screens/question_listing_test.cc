@@ -87,13 +87,7 @@ void PrintTo(const ListingCase& listing, std::ostream* out) {
 class QuestionListingTest : public ScreenTest,
                             public ::testing::WithParamInterface<ListingCase> {
  protected:
-  RunResult RunListing() {
-    return Run([](Machine& m) {
-      m.console.TextBackground(7);
-      m.console.TextColor(3);
-      GetParam().list(m);
-    });
-  }
+  RunResult RunListing() { return RunAsFromMenu(GetParam().list); }
 
   // A bank of `count` generated questions, question `code` holding
   // text(code), which begins with its blank.

@@ -26,6 +26,12 @@ struct MultipleChoiceBankBytes {
   const std::string& Bytes(int file) const {
     return file == 0 ? questions : choices[file - 1];
   }
+  // Writes the four files into `folder` (anything with Write(name, bytes)).
+  template <typename Folder>
+  void WriteTo(const Folder& folder) const {
+    for (int file = 0; file < 4; ++file)
+      folder.Write(kFileNames[file], Bytes(file));
+  }
 };
 
 // Each question line is "count answer text" and its choices go, one a line,

@@ -35,9 +35,11 @@ std::ostream& operator<<(std::ostream& out, Outcome outcome) {
 
 std::string DumpGrid(const ScreenModel& screen) {
   std::ostringstream out;
-  out << "     "
-      << "1234567890123456789012345678901234567890123456789012345678901234567890"
-         "1234567890\n";
+  out << "     ";
+  for (int tens = 0; tens < ScreenModel::kColumns / 10; ++tens) {
+    out << "1234567890";
+  }
+  out << "\n";
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     out << (row < 10 ? " " : "") << row << " |" << RowText(screen, row)
         << "|\n";
@@ -85,6 +87,16 @@ RunResult ScreenTest::Run(const std::function<void(Machine&)>& screen_fn) {
     result.exit_code = error.code();
   }
   return result;
+}
+
+RunResult ScreenTest::RunAsFromMenu(
+    const std::function<void(Machine&)>& screen_fn, MenuConsole console) {
+  return Run([&](Machine& m) {
+    m.console.TextBackground(7);
+    m.console.TextColor(3);
+    if (console == MenuConsole::kCleared) m.console.ClrScr();
+    screen_fn(m);
+  });
 }
 
 void ScreenTest::MarkBeforeKey(int keys_read, int column, int row,
@@ -169,8 +181,8 @@ std::string ScreenTest::Backgrounds(int row) const {
   }
   return ::testing::AssertionFailure()
          << "cursor at column " << screen().cursor_column() << ", row "
-         << screen().cursor_row() << ", expected column " << column
-         << ", row " << row << "\n"
+         << screen().cursor_row() << ", expected column " << column << ", row "
+         << row << "\n"
          << DumpGrid(screen());
 }
 

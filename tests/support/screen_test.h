@@ -20,10 +20,10 @@
 namespace talno::testing {
 
 enum class Outcome {
-  kReturned,        // the screen function returned
-  kWaitingForKey,   // the script ran out while the screen waited for a key
-  kProgramEnd,      // ProgramEnd was thrown (exit_code holds its code)
-  kRuntimeError,    // RuntimeError was thrown (exit_code holds its number)
+  kReturned,       // the screen function returned
+  kWaitingForKey,  // the script ran out while the screen waited for a key
+  kProgramEnd,     // ProgramEnd was thrown (exit_code holds its code)
+  kRuntimeError,   // RuntimeError was thrown (exit_code holds its number)
 };
 
 struct RunResult {
@@ -50,6 +50,13 @@ class ScreenTest : public ::testing::Test {
   // scripted_terminal.h for kEnter, kEsc, kBackspace and Extended().
   void Type(std::string_view keys) { terminal_.Type(keys); }
   RunResult Run(const std::function<void(Machine&)>& screen);
+
+  // What the menu that runs a screen leaves on the console: cyan on light
+  // grey always, and with kCleared a screen cleared in those colours.
+  enum class MenuConsole { kColoursOnly, kCleared };
+  // Runs `screen` as a question-type menu runs it.
+  RunResult RunAsFromMenu(const std::function<void(Machine&)>& screen,
+                          MenuConsole console = MenuConsole::kColoursOnly);
 
   // Just before key number `keys_read` (0-based) is handed out, writes
   // `text` (CP437) at (column, row), keeping the cursor; a screen that
