@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bank/entry_screens.h"
+#include "support/bank_bytes.h"
 #include "support/faulty_file_host.h"
 #include "support/screen_test.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 constexpr int kCyan = 3, kGrey = 7, kYellow = 14;
 
-const char* const kBankFiles[] = {"mcquest.dat", "mcchoice.001", "mcchoice.002",
-                                  "mcchoice.003"};
+constexpr auto& kBankFiles = MultipleChoiceBankBytes::kFileNames;
 const char* const kScratchFiles[] = {"mctem.dat", "mctemc1.dat", "mctemc2.dat",
                                      "mctemc3.dat"};
 
@@ -30,23 +30,21 @@ const char kChoicePrompts[5][26] = {
 
 // A bank as stored: question i has counts[i - 1] choices, answer "a", the
 // text "Question i" and the choices "Choice i.1" and so on.
-struct Bank {
-  std::string questions;
-  std::string choices[3];  // for 3, 4 and 5 choices
-};
+using Bank = MultipleChoiceBankBytes;
 
 Bank BankOf(const std::vector<int>& counts) {
-  Bank bank;
+  std::vector<StoredQuestion> questions;
   for (size_t i = 1; i <= counts.size(); ++i) {
-    const int count = counts[i - 1];
-    bank.questions +=
-        std::to_string(count) + " a Question " + std::to_string(i) + "\r\n";
-    for (int k = 1; k <= count; ++k) {
-      bank.choices[count - 3] +=
-          "Choice " + std::to_string(i) + "." + std::to_string(k) + "\r\n";
+    StoredQuestion& question = questions.emplace_back();
+    question.choice_count = counts[i - 1];
+    question.answer = 'a';
+    question.text = "Question " + std::to_string(i);
+    for (int k = 1; k <= question.choice_count; ++k) {
+      question.choices.push_back("Choice " + std::to_string(i) + "." +
+                                 std::to_string(k));
     }
   }
-  return bank;
+  return BankBytes(questions);
 }
 
 class EntryMultipleChoiceTest : public ScreenTest {
@@ -59,17 +57,12 @@ class EntryMultipleChoiceTest : public ScreenTest {
     return RunAsFromMenu(EnterMultipleChoiceQuestions);
   }
 
-  void WriteBank(const Bank& bank) {
-    folder_.Write("mcquest.dat", bank.questions);
-    for (int i = 0; i < 3; ++i)
-      folder_.Write(kBankFiles[i + 1], bank.choices[i]);
-  }
+  void WriteBank(const Bank& bank) { bank.WriteTo(folder_); }
 
   void ExpectBank(const Bank& bank) {
-    EXPECT_EQ(folder_.Read("mcquest.dat"), bank.questions);
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(folder_.Read(kBankFiles[i + 1]), bank.choices[i])
-          << kBankFiles[i + 1];
+    for (int file = 0; file < 4; ++file) {
+      EXPECT_EQ(folder_.Read(kBankFiles[file]), bank.Bytes(file))
+          << kBankFiles[file];
     }
   }
 };
