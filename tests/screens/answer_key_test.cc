@@ -175,17 +175,17 @@ class OfferTest : public AnswerKeyTest,
 TEST_P(OfferTest, ShowsItsFormAndPrintsOnlyOnP) {
   const OfferCase& c = GetParam();
   Type(c.key);
-  const RunResult result = Run([&](Machine& m) {
-    m.console.TextBackground(7);
-    m.console.TextColor(3);  // as the generators leave it
-    m.console.ClrScr();
-    AnswerKey key(m);
-    StartAnswerKey(key);
-    RecordAnswer(key, 'T');
-    RecordAnswer(key, 'F');
-    OfferAnswerList(key, c.form);
-    CloseAnswerKey(key);
-  });
+  // On the console as the generators leave it.
+  const RunResult result = RunAsFromMenu(
+      [&](Machine& m) {
+        AnswerKey key(m);
+        StartAnswerKey(key);
+        RecordAnswer(key, 'T');
+        RecordAnswer(key, 'F');
+        OfferAnswerList(key, c.form);
+        CloseAnswerKey(key);
+      },
+      MenuConsole::kCleared);
   EXPECT_EQ(result.outcome, Outcome::kReturned);
   for (size_t i = 0; i < c.rows.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
