@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "e2e/e2e_steps.h"
 #include "e2e/pty_session.h"
 
 namespace talno::e2e {
@@ -17,82 +18,44 @@ TEST(EntryE2eTest, BothScreensSaveATypedQuestionIntoTheBank) {
   session.folder().Write("tfquest.dat", "F Old question.\r\n");
   session.folder().Write("mcquest.dat", "3 a Old question.\r\n");
   session.folder().Write("mcchoice.001", "x\r\ny\r\nz\r\n");
-  auto at_main_menu = [&] {
-    return session.FindRow("M A I N  M E N U") != 0 &&
-           session.FindRow("TALNOMIRADOR") == 0;
-  };
-  session.Start();
-
-  ASSERT_TRUE(session.WaitForText("Press any key")) << session.Dump();
-  session.Send("x");
-  ASSERT_TRUE(session.WaitUntil(at_main_menu)) << session.Dump();
+  ASSERT_TRUE(StartAtMainMenu(session));
 
   // True/false: main menu 2, then 1.
-  session.Send("2");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - TRUE & FALSE"))
-      << session.Dump();
-  session.Send("1");
-  ASSERT_TRUE(session.WaitForRow(1, "If you want to overwrite"))
-      << session.Dump();
-  session.Send("Y");
-  ASSERT_TRUE(session.WaitForRow(5, "Enter new question")) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 5, "Enter new question"));
   EXPECT_EQ(session.Cursor(), (CursorPosition{1, 9}));
   // A slip corrected with Backspace before Enter.
   session.Send("The earth is round!");
   session.Send(kBackspace);
-  session.Send(".\r");
-  ASSERT_TRUE(session.WaitForRow(12, "Which would be the answer? T or F?"))
-      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, ".\r", 12,
+                                "Which would be the answer? T or F?"));
   EXPECT_EQ(session.Row(9).substr(0, 19), "The earth is round.");
   EXPECT_EQ(session.Foreground(18, 12), 14);
-  session.Send("t");
-  ASSERT_TRUE(session.WaitForRow(22, "Save this question? (Y/N)"))
-      << session.Dump();
-  session.Send("y");
-  ASSERT_TRUE(session.WaitForRow(23, "Press any key to continue"))
-      << session.Dump();
-  session.Send("Q");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - TRUE & FALSE"))
-      << session.Dump();
-  session.Send("5");
-  ASSERT_TRUE(session.WaitUntil(at_main_menu)) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "t", 22, "Save this question? (Y/N)"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "y", 23, "Press any key to continue"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Q", 2, kTrueFalseMenu));
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
 
   // Multiple choice: main menu 1, then 1.
-  session.Send("1");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - MULTIPLE CHOICE"))
-      << session.Dump();
-  session.Send("1");
-  ASSERT_TRUE(session.WaitForRow(1, "If you want to overwrite"))
-      << session.Dump();
-  session.Send("y");
-  ASSERT_TRUE(session.WaitForRow(3, "How many choices")) << session.Dump();
-  session.Send("4");
-  ASSERT_TRUE(session.WaitForRow(5, "Enter question")) << session.Dump();
-  session.Send("Which planet is red?\r");
-  ASSERT_TRUE(session.WaitForRow(12, "(a,b,c or d)")) << session.Dump();
-  session.Send("C");
-  ASSERT_TRUE(session.WaitForRow(1, "Enter the first choice:"))
-      << session.Dump();
-  session.Send("Venus\r");
-  ASSERT_TRUE(session.WaitForRow(3, "Enter the second choice:"))
-      << session.Dump();
-  session.Send("Earth\r");
-  ASSERT_TRUE(session.WaitForRow(5, "Enter the third choice:"))
-      << session.Dump();
-  session.Send("Mars\r");
-  ASSERT_TRUE(session.WaitForRow(7, "Enter the fourth choice:"))
-      << session.Dump();
-  session.Send("Jupiter\r");
-  ASSERT_TRUE(session.WaitForRow(22, "Save this question? (Y/N)"))
-      << session.Dump();
-  session.Send("Y");
-  ASSERT_TRUE(session.WaitForRow(23, "Press any key to continue"))
-      << session.Dump();
-  session.Send("q");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - MULTIPLE CHOICE"))
-      << session.Dump();
-  session.Send("5");
-  ASSERT_TRUE(session.WaitUntil(at_main_menu)) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "y", 3, "How many choices"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "4", 5, "Enter question"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "Which planet is red?\r", 12, "(a,b,c or d)"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "C", 1, "Enter the first choice:"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "Venus\r", 3, "Enter the second choice:"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "Earth\r", 5, "Enter the third choice:"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "Mars\r", 7, "Enter the fourth choice:"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "Jupiter\r", 22, "Save this question? (Y/N)"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 23, "Press any key to continue"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "q", 2, kMultipleChoiceMenu));
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
 
   session.Send("5");
   EXPECT_EQ(session.WaitForExit(), 0);

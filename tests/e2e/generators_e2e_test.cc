@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "e2e/e2e_steps.h"
 #include "e2e/pty_session.h"
 #include "support/bank_bytes.h"
 
@@ -13,27 +14,9 @@ namespace talno::e2e {
 namespace {
 
 using talno::testing::BankBytes;
-using talno::testing::MultipleChoiceBankBytes;
 
 const std::string kHeading =
     "  \r\n  \r\n  \r\n    THE ANSWER(S) FOR THIS TEST: \r\n  \r\n  \r\n";
-
-bool FileHolds(PtySession& session, const std::string& name,
-               const std::string& bytes) {
-  const std::optional<std::string> held = session.folder().Read(name);
-  return held && *held == bytes;
-}
-
-// Starts the program and goes to the main menu.
-void StartAtMainMenu(PtySession& session) {
-  session.Start();
-  ASSERT_TRUE(session.WaitForText("Press any key")) << session.Dump();
-  session.Send("x");
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return session.FindRow("M A I N  M E N U") != 0 &&
-           session.FindRow("TALNOMIRADOR") == 0;
-  })) << session.Dump();
-}
 
 TEST(GeneratorsE2eTest, FastTrueFalseTestOfThreeCodesOnOneLine) {
   PtySession session;
@@ -42,95 +25,65 @@ TEST(GeneratorsE2eTest, FastTrueFalseTestOfThreeCodesOnOneLine) {
                          "F Ice is hot.\r\n"
                          "T Water is wet.\r\n");
   session.folder().Write("answer.dat", "a\r\nb\r\n");
-  ASSERT_NO_FATAL_FAILURE(StartAtMainMenu(session));
+  ASSERT_TRUE(StartAtMainMenu(session));
 
-  session.Send("2");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - TRUE & FALSE"))
-      << session.Dump();
-  session.Send("3");
-  ASSERT_TRUE(session.WaitForRow(3, "How many questions will be in this test?"))
-      << session.Dump();
-  session.Send("3\r");
-  ASSERT_TRUE(session.WaitForRow(6, "Enter the codes of the questions."))
-      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
+  ASSERT_TRUE(SendAndWaitForRow(session, "3", 3,
+                                "How many questions will be in this test?"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "3\r", 6,
+                                "Enter the codes of the questions."));
   EXPECT_EQ(session.Row(1).substr(27, 18), "FAST PRINTING MODE");
   EXPECT_EQ(session.Foreground(28, 1), 4);
-  session.Send("3 2 3\r");
-  ASSERT_TRUE(session.WaitForRow(10, "printer paper(if necessary) and press"))
-      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "3 2 3\r", 10,
+                                "printer paper(if necessary) and press"));
   EXPECT_EQ(session.Row(7).substr(0, 5), "3 2 3");
   EXPECT_EQ(session.Foreground(1, 7), 3);
-  session.Send("P");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - TRUE & FALSE"))
-      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "P", 2, kTrueFalseMenu));
 
   EXPECT_TRUE(FileHolds(session, "LPT1",
                         " \r\n1, Water is wet.\r\n"
                         " \r\n2, Ice is hot.\r\n"
                         " \r\n3, Water is wet.\r\n" +
-                            kHeading + "1,  T\r\n2,  F\r\n3,  T\r\n"))
-      << session.folder().Read("LPT1").value_or("(no LPT1)");
+                            kHeading + "1,  T\r\n2,  F\r\n3,  T\r\n"));
   EXPECT_TRUE(FileHolds(session, "answer.dat", "T\r\nF\r\nT\r\n"));
 
-  session.Send("5");
-  ASSERT_TRUE(session.WaitForText("M A I N  M E N U")) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForText(session, "5", "M A I N  M E N U"));
   session.Send("5");
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
 TEST(GeneratorsE2eTest, InteractiveMultipleChoiceTestOfTwoQuestions) {
   PtySession session;
-  const MultipleChoiceBankBytes bank = BankBytes({
-      {4, 'c', "Which is a prime?", {"4", "6", "7", "9"}},
-      {3, 'a', "Which is even?", {"2", "3", "5"}},
-  });
-  for (int file = 0; file < 4; ++file) {
-    session.folder().Write(MultipleChoiceBankBytes::kFileNames[file],
-                           bank.Bytes(file));
-  }
-  ASSERT_NO_FATAL_FAILURE(StartAtMainMenu(session));
+  BankBytes({
+                {4, 'c', "Which is a prime?", {"4", "6", "7", "9"}},
+                {3, 'a', "Which is even?", {"2", "3", "5"}},
+            })
+      .WriteTo(session.folder());
+  ASSERT_TRUE(StartAtMainMenu(session));
 
-  session.Send("1");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - MULTIPLE CHOICE"))
-      << session.Dump();
-  session.Send("2");
-  ASSERT_TRUE(
-      session.WaitForRow(2, "Enter the code of the question that you prefer:"))
-      << session.Dump();
-  session.Send("2\r");
-  ASSERT_TRUE(session.WaitForRow(
-      4, "What is the number of this question in this test?"))
-      << session.Dump();
-  session.Send("1\r");
-  ASSERT_TRUE(session.WaitForRow(
-      6, "Press any key to continue, or press \"Q\" to quit."))
-      << session.Dump();
-  session.Send(" ");
-  ASSERT_TRUE(
-      session.WaitForRow(7, "Enter the code of the question that you prefer:"))
-      << session.Dump();
+  const char code_prompt[] = "Enter the code of the question that you prefer:";
+  const char continue_prompt[] =
+      "Press any key to continue, or press \"Q\" to quit.";
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
+  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, code_prompt));
+  ASSERT_TRUE(SendAndWaitForRow(
+      session, "2\r", 4, "What is the number of this question in this test?"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "1\r", 6, continue_prompt));
+  ASSERT_TRUE(SendAndWaitForRow(session, " ", 7, code_prompt));
   // Code and number on one line.
-  session.Send("1 2\r");
-  ASSERT_TRUE(session.WaitForRow(
-      10, "Press any key to continue, or press \"Q\" to quit."))
-      << session.Dump();
-  session.Send("q");
-  ASSERT_TRUE(session.WaitForRow(13, "printer paper(if necessary) and press"))
-      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "1 2\r", 10, continue_prompt));
+  ASSERT_TRUE(SendAndWaitForRow(session, "q", 13,
+                                "printer paper(if necessary) and press"));
   EXPECT_EQ(session.Foreground(1, 13), 8);
-  session.Send("n");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - MULTIPLE CHOICE"))
-      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "n", 2, kMultipleChoiceMenu));
 
   EXPECT_TRUE(FileHolds(session, "LPT1",
                         "  \r\n1, Which is even?\r\na,2\r\nb,3\r\nc,5\r\n"
                         "  \r\n2, Which is a prime?\r\na,4\r\nb,6\r\nc,7\r\n"
-                        "d,9\r\n"))
-      << session.folder().Read("LPT1").value_or("(no LPT1)");
+                        "d,9\r\n"));
   EXPECT_TRUE(FileHolds(session, "answer.dat", "a\r\nc\r\n"));
 
-  session.Send("5");
-  ASSERT_TRUE(session.WaitForText("M A I N  M E N U")) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForText(session, "5", "M A I N  M E N U"));
   session.Send("5");
   EXPECT_EQ(session.WaitForExit(), 0);
 }

@@ -6,32 +6,31 @@
 #include <optional>
 #include <string>
 
+#include "e2e/e2e_steps.h"
 #include "e2e/pty_session.h"
 
 namespace talno::e2e {
 namespace {
 
-void OpenHeaderMaker(PtySession& session) {
+// Starts the program and opens the header maker from the main menu.
+::testing::AssertionResult OpenHeaderMaker(PtySession& session) {
   session.Start();
-  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
-  session.Send(" ");
-  ASSERT_TRUE(session.WaitForRow(3, "M A I N  M E N U")) << session.Dump();
-  session.Send("3");
-  ASSERT_TRUE(session.WaitForText("How many lines do you need (0-9)?"))
-      << session.Dump();
+  if (!session.WaitForRow(22, "Press any key")) {
+    return ::testing::AssertionFailure() << session.Dump();
+  }
+  ::testing::AssertionResult menu =
+      SendAndWaitForRow(session, " ", 3, "M A I N  M E N U");
+  if (!menu) return menu;
+  return SendAndWaitForText(session, "3", "How many lines do you need (0-9)?");
 }
 
 TEST(HeaderE2eTest, OneLineGoesToLpt1AndTheMainMenuComesBack) {
   PtySession session;
-  OpenHeaderMaker(session);
-  session.Send("1");
-  ASSERT_TRUE(session.WaitForText("Press ENTER after each line."))
-      << session.Dump();
-  session.Send("Midterm test, Grade 7  ");
-  ASSERT_TRUE(session.WaitForRow(10, "Midterm test, Grade 7"))
-      << session.Dump();
-  session.Send(kEnter);
-  ASSERT_TRUE(session.WaitForRow(3, "M A I N  M E N U")) << session.Dump();
+  ASSERT_TRUE(OpenHeaderMaker(session));
+  ASSERT_TRUE(SendAndWaitForText(session, "1", "Press ENTER after each line."));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Midterm test, Grade 7  ", 10,
+                                "Midterm test, Grade 7"));
+  ASSERT_TRUE(SendAndWaitForRow(session, kEnter, 3, "M A I N  M E N U"));
 
   EXPECT_EQ(session.folder().Read("LPT1"),
             std::optional<std::string>("Midterm test, Grade 7  \r\n"));
@@ -45,13 +44,10 @@ TEST(HeaderE2eTest, OneLineGoesToLpt1AndTheMainMenuComesBack) {
 TEST(HeaderE2eTest, Lpt1IsAppendedToAcrossRuns) {
   PtySession session;
   session.folder().Write("LPT1", "earlier\r\n");
-  OpenHeaderMaker(session);
-  session.Send("1");
-  ASSERT_TRUE(session.WaitForText("Press ENTER after each line."));
-  session.Send("later");
-  ASSERT_TRUE(session.WaitForRow(10, "later")) << session.Dump();
-  session.Send(kEnter);
-  ASSERT_TRUE(session.WaitForRow(3, "M A I N  M E N U")) << session.Dump();
+  ASSERT_TRUE(OpenHeaderMaker(session));
+  ASSERT_TRUE(SendAndWaitForText(session, "1", "Press ENTER after each line."));
+  ASSERT_TRUE(SendAndWaitForRow(session, "later", 10, "later"));
+  ASSERT_TRUE(SendAndWaitForRow(session, kEnter, 3, "M A I N  M E N U"));
   EXPECT_EQ(session.folder().Read("LPT1"),
             std::optional<std::string>("earlier\r\nlater\r\n"));
 }
@@ -60,11 +56,9 @@ TEST(HeaderE2eTest, PrinterOffLineShowsTheDialogAndSigtermEndsTheWaitCleanly) {
   SessionOptions options;
   options.printer = "/dev/full";  // refuses every write
   PtySession session(options);
-  OpenHeaderMaker(session);
-  session.Send("1");
-  ASSERT_TRUE(session.WaitForText("Press ENTER after each line."));
-  session.Send("heading");
-  ASSERT_TRUE(session.WaitForRow(10, "heading")) << session.Dump();
+  ASSERT_TRUE(OpenHeaderMaker(session));
+  ASSERT_TRUE(SendAndWaitForText(session, "1", "Press ENTER after each line."));
+  ASSERT_TRUE(SendAndWaitForRow(session, "heading", 10, "heading"));
   session.Send(kEnter);
 
   const std::string question =

@@ -6,15 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "e2e/e2e_steps.h"
 #include "e2e/pty_session.h"
 
 namespace talno::e2e {
 namespace {
-
-bool PrinterHolds(PtySession& session, const std::string& bytes) {
-  const std::optional<std::string> printed = session.folder().Read("LPT1");
-  return printed && *printed == bytes;
-}
 
 TEST(ListingE2eTest, BothListingsPrintTheBankAndComeBackToTheirMenus) {
   PtySession session;
@@ -34,44 +30,24 @@ TEST(ListingE2eTest, BothListingsPrintTheBankAndComeBackToTheirMenus) {
       "  \r\n"
       "1, Which is even?  Choices:3   Ans:b\r\n  \r\n"
       "2, Pick the fifth.  Choices:5   Ans:e\r\n  \r\n";
-  auto at_main_menu = [&] {
-    return session.FindRow("M A I N  M E N U") != 0 &&
-           session.FindRow("TALNOMIRADOR") == 0;
-  };
-  session.Start();
+  ASSERT_TRUE(StartAtMainMenu(session));
 
-  ASSERT_TRUE(session.WaitForText("Press any key")) << session.Dump();
-  session.Send("x");
-  ASSERT_TRUE(session.WaitUntil(at_main_menu)) << session.Dump();
-
-  session.Send("2");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - TRUE & FALSE"))
-      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
   session.Send("4");
-  EXPECT_TRUE(session.WaitUntil([&] {
-    return PrinterHolds(session, true_false);
-  })) << session.folder().Read("LPT1").value_or("(no LPT1)");
+  EXPECT_TRUE(WaitForFile(session, "LPT1", true_false));
   // The listing returns to its menu without a key: 5 is the menu's.
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - TRUE & FALSE"))
-      << session.Dump();
-  session.Send("5");
-  ASSERT_TRUE(session.WaitUntil(at_main_menu)) << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(2, kTrueFalseMenu)) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
 
-  session.Send("1");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - MULTIPLE CHOICE"))
-      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
   session.Send("4");
-  EXPECT_TRUE(session.WaitUntil([&] {
-    return PrinterHolds(session, true_false + multiple_choice);
-  })) << session.folder().Read("LPT1").value_or("(no LPT1)");
-  ASSERT_TRUE(session.WaitForRow(2, "TALNOMIRADOR - MULTIPLE CHOICE"))
-      << session.Dump();
-  session.Send("5");
-  ASSERT_TRUE(session.WaitUntil(at_main_menu)) << session.Dump();
+  EXPECT_TRUE(WaitForFile(session, "LPT1", true_false + multiple_choice));
+  ASSERT_TRUE(session.WaitForRow(2, kMultipleChoiceMenu)) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
 
   session.Send("5");
   EXPECT_EQ(session.WaitForExit(), 0);
-  EXPECT_TRUE(PrinterHolds(session, true_false + multiple_choice));
+  EXPECT_TRUE(FileHolds(session, "LPT1", true_false + multiple_choice));
 }
 
 }  // namespace
