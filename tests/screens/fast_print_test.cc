@@ -139,6 +139,23 @@ TEST_F(FastPrintTest, OneLineHoldsUpTo798Characters) {
             std::string::npos);
 }
 
+// The enlarged buffer takes exactly 798 characters a line: a key typed
+// beyond them is ignored, so the last code comes from the next line.
+TEST_F(FastPrintTest, ACodeLineEndsAt798Characters) {
+  WriteTrueFalseBank();
+  std::string codes;
+  for (int i = 0; i < 399; ++i) codes += "2 ";
+  ASSERT_EQ(codes.size(), 798u);
+  Type("400\r" + codes + "3\r4\rx");
+  ASSERT_EQ(RunScreen(FastPrintTrueFalseTest).outcome, Outcome::kReturned);
+  std::string expected_key;
+  for (int i = 0; i < 399; ++i) expected_key += "F\r\n";
+  EXPECT_EQ(AnswerKey(), expected_key + "T\r\n");
+  const std::string last = " \r\n400, Statement 4.\r\n";
+  ASSERT_GE(printer_.bytes.size(), last.size());
+  EXPECT_EQ(printer_.bytes.substr(printer_.bytes.size() - last.size()), last);
+}
+
 TEST_F(FastPrintTest, TextAfterTheCountIsDiscarded) {
   WriteTrueFalseBank();
   Type("2 4 4\r1 3\rx");

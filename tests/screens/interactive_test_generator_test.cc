@@ -204,6 +204,41 @@ TEST_F(BuildTestTest, QuestionFileGoneLaterKeepsTheAnswersSoFar) {
   EXPECT_EQ(terminal_.keys_left(), 0u);
 }
 
+// The answer is recorded right after the question line, before its choice
+// lines: a printer failing at the question line leaves it out of the key, one
+// failing at a choice line leaves it in.
+TEST_F(BuildTestTest, AnswerIsRecordedBetweenQuestionLineAndChoices) {
+  struct Case {
+    void (*screen)(Machine&);
+    int failing_send;  // 0 is the probe, 1 the question line
+    std::string printed;
+    std::string key;
+  };
+  const Case cases[] = {
+      {BuildTrueFalseTest, 1, "  \r\n", ""},
+      {BuildMultipleChoiceTest, 1, "  \r\n", ""},
+      {BuildMultipleChoiceTest, 2, "  \r\n3, Q3?\r\n", "b\r\n"},
+      {BuildMultipleChoiceTest, 4, "  \r\n3, Q3?\r\na,3a\r\nb,3b\r\n", "b\r\n"},
+  };
+  WriteTrueFalseBank();
+  WriteMultipleChoiceBank();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing_send);
+    printer_.bytes.clear();
+    printer_.sends = 0;
+    printer_.offline = false;
+    printer_.before_send = [this, &c](int sends) {
+      if (sends == c.failing_send) printer_.offline = true;
+    };
+    Type("3\r3\r");
+    const RunResult result = RunScreen(c.screen);
+    EXPECT_EQ(result.outcome, Outcome::kRuntimeError);
+    EXPECT_EQ(result.exit_code, 160);
+    EXPECT_EQ(printer_.bytes, c.printed);
+    EXPECT_EQ(AnswerKey(), c.key);
+  }
+}
+
 TEST_F(BuildTestTest, PrinterRefusedAtAProbeIsWaitedFor) {
   WriteTrueFalseBank();
   std::string key_at_second_dialog;
