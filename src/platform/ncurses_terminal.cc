@@ -14,8 +14,8 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/end_request.h"
 #include "platform/cp437.h"
+#include "platform/end_request.h"
 #include "platform/io_status.h"
 
 namespace talno {
@@ -233,6 +233,15 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   wtimeout(stdscr, kPollMilliseconds);
   SetUpColours();
   BuildGlyphs();
+  // ncurses draws a run of blanks by erasing it (EL, ECH, ED) where the
+  // terminal fills erased cells with the background. Many terminals then give
+  // those cells their default foreground, not the pen's, so a blank would
+  // lose its text colour (which shows, for one, as the colour of the cursor
+  // standing on it). A blank that carries an attribute the terminal cannot
+  // show is one ncurses will not erase: it writes a space in the cell's
+  // colours. The horizontal highlight is such an attribute wherever the
+  // terminal has no sequence for it.
+  if ((term_attrs() & WA_HORIZONTAL) == 0) keep_cells_ = WA_HORIZONTAL;
   too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
 }
 
@@ -329,6 +338,7 @@ void NcursesTerminal::Show(const ScreenModel& screen) {
         }
         if (pair >= colour_pairs_) pair = 0;
       }
+      attrs |= keep_cells_;
       setcchar(&row_cells[column - 1], chars, attrs, static_cast<short>(pair),
                nullptr);
     }

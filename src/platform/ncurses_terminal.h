@@ -86,6 +86,7 @@ class NcursesTerminal : public Terminal {
   std::vector<Glyph> glyphs_;
   int colour_mode_ = 0;  // 16, 8 or 0 colours
   int colour_pairs_ = 0;
+  unsigned keep_cells_ = 0;  // given to every cell, so none is erased
   bool too_small_ = false;
   bool painted_ = false;  // shown_ holds what the terminal shows
   bool notice_shown_ = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_steps.h"
 #include "e2e/pty_session.h"
 
 namespace talno::e2e {
@@ -242,6 +243,93 @@ TEST(TerminalE2eTest, StartedTooSmallItWaitsForTheTerminalToGrow) {
   EXPECT_EQ(session.Text(1, 1, 1), "╔");
   EXPECT_EQ(session.Text(81, 1, 10), std::string(10, ' '));
 }
+
+// The first erase (clear to end of line or screen, erase, insert or delete
+// characters or lines, scroll) that `output` sends while its pen has a
+// colour other than the terminal's default, as "ESC [params final", or ""
+// when there is none. Terminals disagree on the colours such an erase gives
+// the cells (some keep only the background), so the cells must be written.
+std::string EraseInColour(const std::string& output) {
+  bool coloured_fg = false;
+  bool coloured_bg = false;
+  for (size_t at = 0; at + 1 < output.size(); ++at) {
+    if (output[at] != '\x1b' || output[at + 1] != '[') continue;
+    size_t end = at + 2;
+    while (end < output.size() &&
+           (static_cast<unsigned char>(output[end]) < 0x40 ||
+            static_cast<unsigned char>(output[end]) > 0x7e)) {
+      ++end;
+    }
+    if (end == output.size()) break;
+    const std::string params = output.substr(at + 2, end - at - 2);
+    const char final_byte = output[end];
+    if (final_byte == 'm') {
+      std::vector<int> numbers;
+      size_t from = 0;
+      for (;;) {
+        const size_t semicolon = params.find(';', from);
+        const std::string number = params.substr(from, semicolon - from);
+        numbers.push_back(number.empty() ? 0 : std::stoi(number));
+        if (semicolon == std::string::npos) break;
+        from = semicolon + 1;
+      }
+      for (size_t k = 0; k < numbers.size(); ++k) {
+        const int n = numbers[k];
+        if (n == 0) coloured_fg = coloured_bg = false;
+        if (n == 39) coloured_fg = false;
+        if (n == 49) coloured_bg = false;
+        if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) coloured_fg = true;
+        if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) coloured_bg = true;
+        if (n == 38 || n == 48) {
+          (n == 38 ? coloured_fg : coloured_bg) = true;
+          k += 2;  // 5 and the colour number
+        }
+      }
+    } else if (params.empty() || params[0] != '?') {
+      if (std::string("KXJ@PLMST").find(final_byte) != std::string::npos &&
+          (coloured_fg || coloured_bg)) {
+        return "ESC [" + params + final_byte;
+      }
+    }
+    at = end;
+  }
+  return "";
+}
+
+class BlankCellTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BlankCellTest, BlanksAreWrittenInTheirColoursNotErased) {
+  SessionOptions options;
+  options.term = GetParam();
+  PtySession session(options);
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  EXPECT_EQ(EraseInColour(session.Output()), "") << "on the title screen";
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "m"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
+  // The header maker's typed line, erased again with Backspace and Esc.
+  ASSERT_TRUE(
+      SendAndWaitForText(session, "3", "How many lines do you need (0-9)?"));
+  ASSERT_TRUE(SendAndWaitForText(session, "1", "Press ENTER after each line."));
+  session.Send("abc");
+  session.Send(kBackspace);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Cursor() == CursorPosition{4, 10};
+  })) << session.Dump();
+  session.Send(kEsc);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Cursor() == CursorPosition{2, 10};
+  })) << session.Dump();
+  session.Send("x");
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.Cursor() == CursorPosition{3, 10};
+  })) << session.Dump();
+  EXPECT_EQ(EraseInColour(session.Output()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BlankCellTest,
+                         ::testing::Values("xterm-256color", "xterm"));
 
 class EndSignalTest : public ::testing::TestWithParam<int> {};
 
