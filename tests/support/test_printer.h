@@ -15,10 +15,10 @@ class TestPrinterDevice : public PrinterDevice {
   // Refuses while `offline` is set, and the next `refuse_next` sends.
   int Send(std::string_view bytes) override;
 
-  std::string bytes;   // everything accepted, in order
+  std::string bytes;  // everything accepted, in order
   bool offline = false;
   int refuse_next = 0;
-  int sends = 0;       // every send, accepted or refused
+  int sends = 0;  // every send, accepted or refused
   int refused = 0;
   // Called before each send with the count of sends so far: lets a test
   // take the printer off line at a chosen write.
