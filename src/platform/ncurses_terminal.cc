@@ -392,6 +392,16 @@ std::vector<uint8_t> NcursesTerminal::NextKeyCodes() {
     wint_t next = 0;
     wtimeout(stdscr, 0);
     const int next_result = wget_wch(stdscr, &next);
+    if (next_result == OK && next == '[') {
+      // A control sequence the terminal type does not know (Home and End of
+      // another terminal family, F13 and up): it types nothing, rather than
+      // Esc and its characters. Its bytes run up to a final byte 64 to 126.
+      wint_t byte = 0;
+      while (wget_wch(stdscr, &byte) == OK && byte >= 32 && byte < 64) {
+      }
+      wtimeout(stdscr, kPollMilliseconds);
+      return {};
+    }
     wtimeout(stdscr, kPollMilliseconds);
     if (next_result == OK) {
       std::vector<uint8_t> alt = DosAltKeyCodes(next);

@@ -102,6 +102,24 @@ TEST(TerminalE2eTest, KeysWithoutACharacterArriveAsZeroAndTheirScanCode) {
             std::optional<std::string>("aHPKMGOIQRS;D!2~\r\n"));
 }
 
+TEST(TerminalE2eTest, AnEscapeSequenceTheTerminalTypeDoesNotKnowTypesNothing) {
+  // Home and End as the vt220 family sends them, F13 and a shifted Insert are
+  // unknown to xterm's key table: they must not arrive as Esc (rubbing out the
+  // line) followed by their characters, which in a menu would choose items.
+  PtySession session;
+  StartHeading(session, '1');
+  session.Send("a");
+  session.Send("\x1b[1~");
+  session.Send("\x1b[4~");
+  session.Send("\x1b[25~");
+  session.Send("\x1b[2;2~");
+  session.Send("b");
+  ASSERT_TRUE(session.WaitForRow(10, "ab")) << session.Dump();
+  session.Send(kEnter);
+  EXPECT_EQ(PrintedAfterMainMenu(session),
+            std::optional<std::string>("ab\r\n"));
+}
+
 TEST(TerminalE2eTest, TypedCharactersArriveInCodePage437AndEditKeysWork) {
   PtySession session;
   StartHeading(session, '3');
