@@ -68,6 +68,10 @@ void OpenBank(Console& console, const std::vector<TextFile*>& bank) {
     return;
   }
   for (size_t i = 1; i < bank.size(); ++i) bank[i]->Append();
+  // A bank file whose last line another editor left without its line end
+  // would have the next question glued onto that line (and, for choices,
+  // groups shifted against their questions): end that line first.
+  for (TextFile* file : bank) file->EndOpenLine();
 }
 
 // Waits for 3, 4 or 5 below the prompt; other keys are ignored silently.

@@ -103,10 +103,14 @@ bool TextFile::TryAppend() {
 }
 
 void TextFile::CutAtEndMark() {
+  ends_inside_line_ = false;
   const off_t size = host_.Seek(fd_, 0, SEEK_END);
   if (size < 0) return Fail(static_cast<int>(-size), true);
-  const off_t from = std::max<off_t>(0, size - kEndMarkScan);
-  char tail[kEndMarkScan];
+  // The last 128 bytes are searched for the mark; two more before them are
+  // read so that the line end of what is kept can be seen.
+  const off_t scan_from = std::max<off_t>(0, size - kEndMarkScan);
+  const off_t from = std::max<off_t>(0, scan_from - 2);
+  char tail[kEndMarkScan + 2];
   size_t got = 0;
   const off_t start = host_.Seek(fd_, from, SEEK_SET);
   if (start < 0) return Fail(static_cast<int>(-start), false);
@@ -116,14 +120,36 @@ void TextFile::CutAtEndMark() {
     if (read == 0) break;
     got += static_cast<size_t>(read);
   }
-  off_t length = size;
-  if (const void* mark = std::memchr(tail, kEndMark, got)) {
-    length = from + (static_cast<const char*>(mark) - tail);
-    const int cut = host_.Truncate(fd_, length);
-    if (cut < 0) return Fail(-cut, true);
+  const size_t skipped = static_cast<size_t>(scan_from - from);
+  off_t length = from + static_cast<off_t>(got);
+  if (got > skipped) {
+    if (const void* mark =
+            std::memchr(tail + skipped, kEndMark, got - skipped)) {
+      length = from + (static_cast<const char*>(mark) - tail);
+      const int cut = host_.Truncate(fd_, length);
+      if (cut < 0) return Fail(-cut, true);
+    }
+  }
+  // What is kept ends inside a line unless its last character is a carriage
+  // return, or a line feed right after one.
+  if (length > from) {
+    const size_t last = static_cast<size_t>(length - from) - 1;
+    ends_inside_line_ =
+        !(tail[last] == '\r' ||
+          (tail[last] == '\n' && last > 0 && tail[last - 1] == '\r'));
   }
   const off_t at = host_.Seek(fd_, length, SEEK_SET);
   if (at < 0) Fail(static_cast<int>(-at), true);
+}
+
+void TextFile::EndOpenLine() {
+  if (ends_inside_line_) {
+    // Handed over at once, so that the file on disk is whole before the
+    // first question is added (a failed save cuts back to that length).
+    WriteLn();
+    Flush();
+  }
+  ends_inside_line_ = false;
 }
 
 void TextFile::Reset() {

@@ -53,6 +53,10 @@ class TextFile {
   // file does not exist; any other failure is checked. TryReset is false
   // when the file cannot be opened for reading.
   bool TryAppend();
+  // After an append: if the file's last line has no line end (as some
+  // editors leave it), writes one, so that what is written next starts a
+  // line of its own. The line end is flushed at once. Checked.
+  void EndOpenLine();
   bool TryReset();
 
   // For undoing an append that failed half-way. WrittenLength is the length
@@ -86,6 +90,7 @@ class TextFile {
   size_t begin_ = 0;  // reading: next byte of buffer_
   size_t end_ = 0;    // reading: bytes held in buffer_
   bool at_end_ = false;
+  bool ends_inside_line_ = false;  // set by an append: see EndOpenLine
 };
 
 }  // namespace talno

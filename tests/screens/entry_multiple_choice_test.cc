@@ -302,6 +302,29 @@ TEST_F(EntryMultipleChoiceTest, AddingToABankAppendsToItsFiles) {
   ExpectBank(BankOf({4, 3, 3}));
 }
 
+// Files whose last line another editor left without its line end: the new
+// question and its choices still start lines of their own, so the groups
+// stay in step with their questions.
+TEST_F(EntryMultipleChoiceTest,
+       AddingToFilesWithOpenLastLinesKeepsGroupsInStep) {
+  const Bank bank = BankOf({4, 3});
+  for (int file = 0; file < 4; ++file) {
+    std::string bytes = bank.Bytes(file);
+    if (bytes.size() >= 2) bytes.resize(bytes.size() - 2);  // drop CR LF
+    folder_.Write(kBankFiles[file], bytes);
+  }
+  EXPECT_EQ(RunEntry("N"
+                     "3"
+                     "Question 3\ra"
+                     "Choice 3.1\rChoice 3.2\r"
+                     "Choice 3.3\r"
+                     "Y"
+                     "q")
+                .outcome,
+            Outcome::kReturned);
+  ExpectBank(BankOf({4, 3, 3}));
+}
+
 TEST_F(EntryMultipleChoiceTest, AddingToAMissingBankCreatesAllFourEmpty) {
   // Choice files without their question file are left-overs: they go.
   folder_.Write("mcchoice.001", "old 1\r\nold 2\r\nold 3\r\n");

@@ -329,6 +329,19 @@ TEST_F(EntryTrueFalseTest, AddingToABankOfTenMakesQuestionEleven) {
   EXPECT_EQ(folder_.Read("tfquest.dat"), BankOf(10) + "F Eleventh\r\n");
 }
 
+// Some editors leave the last line without its line end; the next saved
+// question must still get a line, and so a code, of its own.
+TEST_F(EntryTrueFalseTest, AddingToABankWithAnOpenLastLineStartsANewLine) {
+  folder_.Write("tfquest.dat", "T One\r\nF Two");
+  EXPECT_EQ(RunEntry("n"
+                     "Three\rt"
+                     "y"
+                     "q")
+                .outcome,
+            Outcome::kReturned);
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "T One\r\nF Two\r\nT Three\r\n");
+}
+
 TEST_F(EntryTrueFalseTest, EnterAtOnceSavesTheAnswerLetterAndABlank) {
   EXPECT_EQ(RunEntry("y"
                      "\rt"

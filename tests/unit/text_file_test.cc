@@ -180,6 +180,41 @@ INSTANTIATE_TEST_SUITE_P(
         EndMarkCase{"NoMark", "T a\r\n", "T a\r\nnew\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class TextFileOpenLineTest : public TextFileTest,
+                             public ::testing::WithParamInterface<EndMarkCase> {
+};
+
+// EndOpenLine after an append ends a last line left without its line end,
+// so that the next line written stands on its own.
+TEST_P(TextFileOpenLineTest, EndsALastLineLeftOpen) {
+  folder_.Write("a.dat", GetParam().before);
+  TextFile file(PosixFileHost(), io_, "a.dat");
+  file.Append();
+  file.EndOpenLine();
+  file.WriteLn("new");
+  file.Close();
+  EXPECT_EQ(ToHex(folder_.Read("a.dat")), ToHex(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileOpenLineTest,
+    ::testing::Values(
+        EndMarkCase{"LineEndPresent", "T a\r\n", "T a\r\nnew\r\n"},
+        EndMarkCase{"NoLineEnd", "T a\r\nT b", "T a\r\nT b\r\nnew\r\n"},
+        EndMarkCase{"CarriageReturnAloneEndsTheLine", "T a\r", "T a\rnew\r\n"},
+        EndMarkCase{"LineFeedAloneDoesNot", "T a\n", "T a\n\r\nnew\r\n"},
+        EndMarkCase{"SingleLineFeed", "\n", "\n\r\nnew\r\n"},
+        EndMarkCase{"EmptyFile", "", "new\r\n"},
+        EndMarkCase{"OpenLineBeforeTheMark", "T a\r\nT b" + Hex("1A"),
+                    "T a\r\nT b\r\nnew\r\n"},
+        EndMarkCase{"LineEndRightBeforeAMarkAtTheStartOfTheLast128",
+                    "T a\r\n" + Hex("1A") + std::string(127, 'z'),
+                    "T a\r\nnew\r\n"},
+        EndMarkCase{"OpenLineBeforeAMarkAtTheStartOfTheLast128",
+                    "T a" + Hex("1A") + std::string(127, 'z'),
+                    "T a\r\nnew\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextFileTest, ReadCharGivesEveryCharacterThen26AndStays) {
   folder_.Write("a.dat", Hex("41 0D 0A 0A 42"));
   TextFile file(PosixFileHost(), io_, "a.dat");
