@@ -2,6 +2,7 @@
 // the two forms of the printed answer list.
 #include "papers/answer_key.h"
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,7 @@ struct OfferCase {
   int colour;                     // of the offer's rows
   std::string printed;            // after the heading, or "" for nothing
 };
+void PrintTo(const OfferCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kLine1 =
     "If you want to print out the answer(s) of this test, please insert";

@@ -1,5 +1,6 @@
 #include "shell/dialogs.h"
 
+#include <ostream>
 #include <string>
 
 #include "support/screen_test.h"
@@ -125,6 +126,7 @@ struct PrinterVariant {
   PrinterCheck variant;
   const char* closing_line;
 };
+void PrintTo(const PrinterVariant& c, std::ostream* out) { *out << c.name; }
 
 class PrinterNotReadyTest
     : public DialogsTest,

@@ -3,6 +3,7 @@
 // shares with the true/false screen are tested there.
 #include <cerrno>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,9 @@ struct AnswerCase {
   char stored;
   std::string hint;
 };
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << "count " << c.count;
+}
 
 class EntryMultipleChoiceAnswerTest
     : public EntryMultipleChoiceTest,
@@ -422,6 +426,7 @@ struct FaultCase {
   int code;
   std::vector<int> bank_after;  // the counts of the bank left behind
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class EntryMultipleChoiceFaultTest
     : public EntryMultipleChoiceTest,

@@ -3,6 +3,7 @@
 // screen with its rulers, and the save and continue prompts.
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -390,6 +391,7 @@ struct FileFaultCase {
   int code;
   std::string bank;  // tfquest.dat afterwards
 };
+void PrintTo(const FileFaultCase& c, std::ostream* out) { *out << c.name; }
 
 class EntryTrueFalseFaultTest
     : public EntryTrueFalseTest,

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 
 #include "shell/menus.h"
@@ -48,6 +49,8 @@ struct MenuCase {
   const char* own_bank;    // the question file of this kind
   const char* other_bank;  // that of the other kind
 };
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
+
 
 const MenuCase kMenus[] = {
     {"TrueFalse", TrueFalseMenu, "2",
