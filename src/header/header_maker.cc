@@ -23,8 +23,8 @@ constexpr size_t kHeadingLineBuffer = kLineLength + 2;
 // off the screen.
 std::vector<std::string> HeaderFrame() {
   std::string side(kRowWidth, ' ');
-  Place(side, 2, std::string(1, kDoubleVertical));
-  Place(side, 79, std::string(1, kDoubleVertical));
+  Place(side, 2, kDoubleVertical);
+  Place(side, 79, kDoubleVertical);
   std::string dashes(kRowWidth, ' ');
   Fill(dashes, 3, 78, '-');
   std::string equals(kRowWidth, ' ');
@@ -34,10 +34,10 @@ std::vector<std::string> HeaderFrame() {
   std::string top(kRowWidth, ' ');
   Fill(top, 3, 78, kDoubleHorizontal);
   std::string bottom = top;
-  Place(top, 2, std::string(1, kDoubleTopLeft));
-  Place(top, 79, std::string(1, kDoubleTopRight));
-  Place(bottom, 2, std::string(1, kDoubleBottomLeft));
-  Place(bottom, 79, std::string(1, kDoubleBottomRight));
+  Place(top, 2, kDoubleTopLeft);
+  Place(top, 79, kDoubleTopRight);
+  Place(bottom, 2, kDoubleBottomLeft);
+  Place(bottom, 79, kDoubleBottomRight);
 
   std::string title = side;
   Place(title, 35, "HEADER MAKER");

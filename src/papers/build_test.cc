@@ -10,21 +10,6 @@
 namespace talno {
 namespace {
 
-// Reads one number after `prompt`, asking again while it is not an integer.
-// With `skip_rest` what follows a good number on its line is discarded; after
-// a bad one the rest of the line is the next attempt.
-int16_t ReadNumber(Machine& machine, const char* prompt, bool skip_rest) {
-  int16_t value = 0;
-  int16_t entry = 0;
-  do {
-    machine.console.WriteLn(prompt);
-    value = machine.console.ReadInt();
-    if (skip_rest && !machine.io.Pending()) machine.console.SkipLine();
-    CheckIntegerEntry(machine, entry);
-  } while (entry != 1);
-  return value;
-}
-
 // The twins differ only in their question files and lookup, which
 // QuestionFiles holds; a true/false question has no choice lines.
 void BuildTest(Machine& machine, QuestionKind kind) {

@@ -6,6 +6,7 @@
 #include "papers/answer_key.h"
 #include "papers/printed_question.h"
 #include "papers/test_generators.h"
+#include "shell/box_rows.h"
 #include "shell/dialogs.h"
 
 namespace talno {
@@ -26,23 +27,20 @@ constexpr FastPrintVariant kVariants[] = {
     {QuestionKind::kMultipleChoice, OfferForm::kFastMultipleChoice},
 };
 
-// A box row: the double bars in columns 1 and 79, `inside` padded to 77.
-std::string BoxRow(const std::string& inside) {
-  return "\xBA" + inside + std::string(77 - inside.size(), ' ') + "\xBA";
-}
-
 // The notice after a code that is not an integer; the program then ends.
 void ShowInvalidCodeBox(Console& console) {
   console.ClrScr();
   console.TextColor(1);
   for (int i = 0; i < 3; ++i) console.WriteLn("   ");
-  console.WriteLn("\xC9" + std::string(77, '\xCD') + "\xBB");
-  const std::string blanks(25, ' ');
-  console.WriteLn(
-      BoxRow(blanks + "\xDA" + std::string(25, '\xC4') + "\xBF" + blanks));
-  console.WriteLn(BoxRow(blanks + "\xB3" + blanks + "\xB3" + blanks));
-  console.WriteLn(
-      BoxRow(blanks + "\xC0" + std::string(25, '\xC4') + "\xD9" + blanks));
+  console.WriteLn(DoubleRule(kDoubleTopLeft, kDoubleTopRight));
+  // The small frame of columns 27 to 53 that the caution stands in.
+  const std::string bar(25, kSingleHorizontal);
+  console.WriteLn(FramedRow(27, kSingleTopLeft + bar + kSingleTopRight));
+  std::string sides = FramedRow();
+  Place(sides, 27, kSingleVertical);
+  Place(sides, 53, kSingleVertical);
+  console.WriteLn(sides);
+  console.WriteLn(FramedRow(27, kSingleBottomLeft + bar + kSingleBottomRight));
   const char* const kTexts[] = {
       "YOU HAVE KEYED IN SOME INVALID VALUE(S)! IN THE FAST-PRINTING MODE,",
       "ONLY INTEGER VALUE IS VALID!!!",
@@ -51,12 +49,12 @@ void ShowInvalidCodeBox(Console& console) {
       "DOS AND TYPE \"README\" (press enter).",
   };
   for (const char* text : kTexts) {  // rows 8 to 17, a blank row before each
-    console.WriteLn(BoxRow(""));
-    console.WriteLn(BoxRow(std::string(6, ' ') + text));
+    console.WriteLn(FramedRow());
+    console.WriteLn(FramedRow(8, text));
   }
-  console.WriteLn(BoxRow(""));
-  console.WriteLn(BoxRow(""));
-  console.WriteLn("\xC8" + std::string(77, '\xCD') + "\xBC");
+  console.WriteLn(FramedRow());
+  console.WriteLn(FramedRow());
+  console.WriteLn(DoubleRule(kDoubleBottomLeft, kDoubleBottomRight));
   for (int i = 0; i < 4; ++i) console.WriteLn("   ");
   console.TextColor(4);
   console.GotoXY(30, 6);
@@ -74,13 +72,9 @@ void FastPrintTest(Machine& machine, const FastPrintVariant& variant) {
       "                           ==================                    ");
 
   console.TextColor(14);
-  int16_t count = 0;
-  int16_t entry = 0;
-  do {
-    console.WriteLn("How many questions will be in this test?");
-    count = console.ReadInt();
-    CheckIntegerEntry(machine, entry);
-  } while (entry != 1);
+  // What follows the count on its line is dropped below, with the buffer.
+  const int16_t count =
+      ReadNumber(machine, "How many questions will be in this test?", false);
 
   console.WriteLn(
       "Please turn on your printer and make sure that it is ON LINE .");

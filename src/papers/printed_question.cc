@@ -85,6 +85,18 @@ void QuestionFiles::Close() {
   for (TextFile& choices : multiple_choice_.choices) close(choices);
 }
 
+int16_t ReadNumber(Machine& machine, const char* prompt, bool skip_rest) {
+  int16_t value = 0;
+  int16_t entry = 0;
+  do {
+    machine.console.WriteLn(prompt);
+    value = machine.console.ReadInt();
+    if (skip_rest && !machine.io.Pending()) machine.console.SkipLine();
+    CheckIntegerEntry(machine, entry);
+  } while (entry != 1);
+  return value;
+}
+
 void ProbePrinter(Machine& machine, std::string_view probe_line) {
   do {
     machine.printer.WriteLnTested(probe_line);

@@ -47,6 +47,12 @@ class QuestionFiles {
   MultipleChoiceFiles multiple_choice_;
 };
 
+// Writes `prompt` on a line of its own and reads one number, asking again
+// (after CheckIntegerEntry's message) while it is not an integer. With
+// `skip_rest` what follows a good number on its line is discarded; after a
+// bad one the rest of the line is the next attempt.
+int16_t ReadNumber(Machine& machine, const char* prompt, bool skip_rest);
+
 // Sends `probe_line` as the tested write, then asks CheckPrinterReady (retry
 // variant); while the printer refuses, sends it again after the dialog.
 void ProbePrinter(Machine& machine, std::string_view probe_line);

@@ -10,6 +10,10 @@ void Place(std::string& row, int column, std::string_view text) {
   std::copy(text.begin(), text.end(), row.begin() + start);
 }
 
+void Place(std::string& row, int column, char ch) {
+  Place(row, column, std::string_view(&ch, 1));
+}
+
 void Fill(std::string& row, int first, int last, char fill) {
   Place(row, first, std::string(static_cast<size_t>(last - first + 1), fill));
 }

@@ -30,6 +30,9 @@ inline constexpr char kSingleDownTee = '\xC2';
 // Overwrites `row` from `column` (1-based) with `text`.
 void Place(std::string& row, int column, std::string_view text);
 
+// Overwrites the one character at `column` (1-based) of `row`.
+void Place(std::string& row, int column, char ch);
+
 // Overwrites columns first..last (1-based) of `row` with `fill`.
 void Fill(std::string& row, int first, int last, char fill);
 

@@ -20,16 +20,16 @@ std::vector<std::string> MainMenuFrame() {
   rows[0] = DoubleRule(kDoubleTopLeft, kDoubleTopRight);
 
   std::string& box_top = rows[1];
-  Place(box_top, 27, std::string(1, kSingleTopLeft));
+  Place(box_top, 27, kSingleTopLeft);
   Fill(box_top, 28, 52, kSingleHorizontal);
-  Place(box_top, 53, std::string(1, kSingleTopRight));
+  Place(box_top, 53, kSingleTopRight);
   std::string& box_side = rows[2];
-  Place(box_side, 27, std::string(1, kSingleVertical));
-  Place(box_side, 53, std::string(1, kSingleVertical));
+  Place(box_side, 27, kSingleVertical);
+  Place(box_side, 53, kSingleVertical);
   std::string& box_bottom = rows[3];
-  Place(box_bottom, 27, std::string(1, kSingleBottomLeft));
+  Place(box_bottom, 27, kSingleBottomLeft);
   Fill(box_bottom, 28, 52, kSingleHorizontal);
-  Place(box_bottom, 53, std::string(1, kSingleBottomRight));
+  Place(box_bottom, 53, kSingleBottomRight);
 
   rows[6] = FramedRow(kItemColumn, "1,  MULTIPLE CHOICE");
   rows[8] = FramedRow(kItemColumn, "2,  TRUE and FALSE");

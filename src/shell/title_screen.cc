@@ -80,37 +80,37 @@ std::vector<std::string> TitleFrame() {
   rows.push_back(DoubleRule(kDoubleLeftTee, kDoubleRightTee));
 
   std::string panel_top = FramedRow();
-  Place(panel_top, 5, std::string(1, kSingleTopLeft));
+  Place(panel_top, 5, kSingleTopLeft);
   Fill(panel_top, 6, 72, kSingleHorizontal);
-  Place(panel_top, 73, std::string(1, kSingleTopRight));
+  Place(panel_top, 73, kSingleTopRight);
   rows.push_back(panel_top);
 
   std::string shadow_top = FramedRow();
-  Place(shadow_top, 5, std::string(1, kSingleVertical));
-  Place(shadow_top, 73, std::string(1, kSingleLeftTee));
+  Place(shadow_top, 5, kSingleVertical);
+  Place(shadow_top, 73, kSingleLeftTee);
   Fill(shadow_top, 74, 75, kSingleHorizontal);
-  Place(shadow_top, 76, std::string(1, kSingleTopRight));
+  Place(shadow_top, 76, kSingleTopRight);
   rows.push_back(shadow_top);
 
   std::string panel_side = FramedRow();
   for (int column : {5, 73, 76}) {
-    Place(panel_side, column, std::string(1, kSingleVertical));
+    Place(panel_side, column, kSingleVertical);
   }
   for (int row = 14; row <= 18; ++row) rows.push_back(panel_side);
 
   std::string panel_bottom = FramedRow();
-  Place(panel_bottom, 5, std::string(1, kSingleBottomLeft));
+  Place(panel_bottom, 5, kSingleBottomLeft);
   Fill(panel_bottom, 6, 7, kSingleHorizontal);
-  Place(panel_bottom, 8, std::string(1, kSingleDownTee));
+  Place(panel_bottom, 8, kSingleDownTee);
   Fill(panel_bottom, 9, 72, kSingleHorizontal);
-  Place(panel_bottom, 73, std::string(1, kSingleBottomRight));
-  Place(panel_bottom, 76, std::string(1, kSingleVertical));
+  Place(panel_bottom, 73, kSingleBottomRight);
+  Place(panel_bottom, 76, kSingleVertical);
   rows.push_back(panel_bottom);
 
   std::string shadow_bottom = FramedRow();
-  Place(shadow_bottom, 8, std::string(1, kSingleBottomLeft));
+  Place(shadow_bottom, 8, kSingleBottomLeft);
   Fill(shadow_bottom, 9, 75, kSingleHorizontal);
-  Place(shadow_bottom, 76, std::string(1, kSingleBottomRight));
+  Place(shadow_bottom, 76, kSingleBottomRight);
   rows.push_back(shadow_bottom);
 
   for (int row = 21; row <= 23; ++row) rows.push_back(FramedRow());
