@@ -137,16 +137,14 @@ bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
                            TrueFalseQuestion& question) {
   bank.Reset();
   question = TrueFalseQuestion{};
-  for (int line = 1; line <= code; ++line) {
+  for (int line = 1; line < code; ++line) {
     if (bank.Eof()) return false;
-    if (line < code) {
-      bank.ReadChar();
-      bank.SkipLine();
-    } else {
-      ReadTrueFalseLine(bank, question);
-    }
+    bank.ReadChar();
+    bank.SkipLine();
   }
-  return code > 0;
+  if (code <= 0 || bank.Eof()) return false;
+  ReadTrueFalseLine(bank, question);
+  return true;
 }
 
 bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,

@@ -45,13 +45,7 @@ TextFile::TextFile(FileHost& host, IoStatus& io, std::string name)
 TextFile::~TextFile() {
   if (fd_ < 0) return;
   // Best effort: what was written is handed over, failures are ignored.
-  size_t done = 0;
-  while (writing_ && done < end_) {
-    const ssize_t written =
-        host_.Write(fd_, buffer_.data() + done, end_ - done);
-    if (written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
+  if (writing_) WriteHeld();
   host_.Close(fd_);
 }
 
@@ -78,28 +72,25 @@ void TextFile::Create() {
   Check(io_);
 }
 
-void TextFile::Append() {
-  const int error = OpenAs(O_RDWR);
-  if (error != 0) {
-    Fail(error, true);
-  } else {
-    CutAtEndMark();
-  }
-  Check(io_);
-}
+void TextFile::Append() { FinishAppendOpen(OpenAs(O_RDWR)); }
 
 bool TextFile::TryAppend() {
   const int error = OpenAs(O_RDWR);
   // Only a missing file means "no bank yet"; any other failure must not
   // lead the caller to create the file anew over existing questions.
   if (error == ENOENT) return false;
-  if (error != 0) {
-    Fail(error, true);
+  FinishAppendOpen(error);
+  return true;
+}
+
+// Read-write, since the cut has to read the end of the file.
+void TextFile::FinishAppendOpen(int open_error) {
+  if (open_error != 0) {
+    Fail(open_error, true);
   } else {
     CutAtEndMark();
   }
   Check(io_);
-  return true;
 }
 
 void TextFile::CutAtEndMark() {
@@ -194,19 +185,26 @@ bool TextFile::CanRead() {
   return !io_.Pending();
 }
 
-void TextFile::HandOver() {
+// Writes out the bytes held; returns 0 or the errno of a failed write. The
+// bytes are dropped either way, so that nothing is written twice.
+int TextFile::WriteHeld() {
   size_t done = 0;
+  int error = 0;
   while (done < end_) {
     const ssize_t written =
         host_.Write(fd_, buffer_.data() + done, end_ - done);
     if (written <= 0) {
-      Fail(written < 0 ? static_cast<int>(-written) : ENOSPC, true);
+      error = written < 0 ? static_cast<int>(-written) : ENOSPC;
       break;
     }
     done += static_cast<size_t>(written);
   }
-  // After a failure the rest is dropped, so that nothing is written twice.
   end_ = 0;
+  return error;
+}
+
+void TextFile::HandOver() {
+  if (const int error = WriteHeld(); error != 0) Fail(error, true);
 }
 
 void TextFile::Write(std::string_view text) {

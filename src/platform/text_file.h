@@ -71,7 +71,9 @@ class TextFile {
   // Opens with `flags`, closing the file first if it is open. Returns 0 or
   // the errno of the failed open; sets no status for the open itself.
   int OpenAs(int flags);
+  void FinishAppendOpen(int open_error);  // Append and TryAppend after open
   void CutAtEndMark();  // Append's cut; a failure sets the status
+  int WriteHeld();      // writes out the buffer; 0 or the errno
   void HandOver();      // writes out the buffer; a failure sets the status
   bool Fill();          // reads more; false at the end or on a failure
   bool CanRead();       // open for reading, else the status is set
