@@ -292,17 +292,19 @@ TEST_F(EntryMultipleChoiceTest, DiscardedQuestionLeavesTheBankUnchanged) {
   ExpectBank(bank);
 }
 
+// "N", then question 3 with three choices, saved, and Q.
+constexpr char kAddQuestion3[] =
+    "N"
+    "3"
+    "Question 3\ra"
+    "Choice 3.1\rChoice 3.2\r"
+    "Choice 3.3\r"
+    "Y"
+    "q";
+
 TEST_F(EntryMultipleChoiceTest, AddingToABankAppendsToItsFiles) {
   WriteBank(BankOf({4, 3}));
-  EXPECT_EQ(RunEntry("N"
-                     "3"
-                     "Question 3\ra"
-                     "Choice 3.1\rChoice 3.2\r"
-                     "Choice 3.3\r"
-                     "Y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
+  EXPECT_EQ(RunEntry(kAddQuestion3).outcome, Outcome::kReturned);
   ExpectBank(BankOf({4, 3, 3}));
 }
 
@@ -317,15 +319,7 @@ TEST_F(EntryMultipleChoiceTest,
     if (bytes.size() >= 2) bytes.resize(bytes.size() - 2);  // drop CR LF
     folder_.Write(kBankFiles[file], bytes);
   }
-  EXPECT_EQ(RunEntry("N"
-                     "3"
-                     "Question 3\ra"
-                     "Choice 3.1\rChoice 3.2\r"
-                     "Choice 3.3\r"
-                     "Y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
+  EXPECT_EQ(RunEntry(kAddQuestion3).outcome, Outcome::kReturned);
   ExpectBank(BankOf({4, 3, 3}));
 }
 
