@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "papers/test_generators.h"
+#include "papers/generators.h"
 #include "platform/file_host.h"
 #include "platform/machine.h"
 #include "support/bank_bytes.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/box_rows.h"
-#include "shell/dialogs.h"
+#include "ui/box_rows.h"
+#include "ui/dialogs.h"
 
 namespace talno {
 namespace {

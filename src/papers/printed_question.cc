@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "papers/answer_key.h"
-#include "shell/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace talno {
 

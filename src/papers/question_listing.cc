@@ -10,7 +10,7 @@
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
 #include "platform/text_file.h"
-#include "shell/dialogs.h"
+#include "ui/dialogs.h"
 
 namespace talno {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "header/header_maker.h"
-#include "shell/box_rows.h"
+#include "ui/box_rows.h"
 #include "shell/menus.h"
 
 namespace talno {

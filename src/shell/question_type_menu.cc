@@ -7,8 +7,8 @@
 #include "bank/entry_screens.h"
 #include "bank/question_kind.h"
 #include "papers/question_listing.h"
-#include "papers/test_generators.h"
-#include "shell/box_rows.h"
+#include "papers/generators.h"
+#include "ui/box_rows.h"
 #include "shell/menus.h"
 
 namespace talno {

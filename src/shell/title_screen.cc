@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/box_rows.h"
+#include "ui/box_rows.h"
 #include "shell/menus.h"
 
 namespace talno {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "papers/test_generators.h"
+#include "papers/generators.h"
 #include "support/bank_bytes.h"
 #include "support/generator_test.h"
 

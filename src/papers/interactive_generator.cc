@@ -4,8 +4,8 @@
 
 #include "papers/answer_key.h"
 #include "papers/printed_question.h"
-#include "papers/test_generators.h"
-#include "shell/dialogs.h"
+#include "papers/generators.h"
+#include "ui/dialogs.h"
 
 namespace talno {
 namespace {

@@ -1,6 +1,6 @@
 // The small dialogs that several screens share.
-#ifndef TALNO_SHELL_DIALOGS_H_
-#define TALNO_SHELL_DIALOGS_H_
+#ifndef TALNO_UI_DIALOGS_H_
+#define TALNO_UI_DIALOGS_H_
 
 #include <cstdint>
 
@@ -25,4 +25,4 @@ void NoDataCaution(Machine& machine);
 
 }  // namespace talno
 
-#endif  // TALNO_SHELL_DIALOGS_H_
+#endif  // TALNO_UI_DIALOGS_H_

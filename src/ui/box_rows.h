@@ -1,7 +1,7 @@
 // Building blocks of the framed screens: the code page 437 box characters
 // and the 79-character rows that the frames are written as.
-#ifndef TALNO_SHELL_BOX_ROWS_H_
-#define TALNO_SHELL_BOX_ROWS_H_
+#ifndef TALNO_UI_BOX_ROWS_H_
+#define TALNO_UI_BOX_ROWS_H_
 
 #include <string>
 #include <string_view>
@@ -45,4 +45,4 @@ std::string DoubleRule(char left, char right);
 
 }  // namespace talno
 
-#endif  // TALNO_SHELL_BOX_ROWS_H_
+#endif  // TALNO_UI_BOX_ROWS_H_

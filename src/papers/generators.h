@@ -1,7 +1,7 @@
 // The test generators: fast printing from a count and a list of codes, and
 // building a test one question at a time.
-#ifndef TALNO_PAPERS_TEST_GENERATORS_H_
-#define TALNO_PAPERS_TEST_GENERATORS_H_
+#ifndef TALNO_PAPERS_GENERATORS_H_
+#define TALNO_PAPERS_GENERATORS_H_
 
 #include "platform/machine.h"
 
@@ -14,4 +14,4 @@ void BuildMultipleChoiceTest(Machine& machine);
 
 }  // namespace talno
 
-#endif  // TALNO_PAPERS_TEST_GENERATORS_H_
+#endif  // TALNO_PAPERS_GENERATORS_H_

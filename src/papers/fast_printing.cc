@@ -5,9 +5,9 @@
 
 #include "papers/answer_key.h"
 #include "papers/printed_question.h"
-#include "papers/test_generators.h"
-#include "shell/box_rows.h"
-#include "shell/dialogs.h"
+#include "papers/generators.h"
+#include "ui/box_rows.h"
+#include "ui/dialogs.h"
 
 namespace talno {
 namespace {

@@ -1,7 +1,7 @@
 // The dialogs shared by the generators, the listings and the header maker.
 // Each shows its message in the colours of the calling screen (the caution
 // sets its own text colours) and waits for one key.
-#include "shell/dialogs.h"
+#include "ui/dialogs.h"
 
 #include <initializer_list>
 #include <string>

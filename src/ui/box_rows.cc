@@ -1,4 +1,4 @@
-#include "shell/box_rows.h"
+#include "ui/box_rows.h"
 
 #include <algorithm>
 
