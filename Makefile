@@ -1,28 +1,44 @@
-# The two everyday commands: `make run` and `make test`.
-PRESET ?= default
+# The everyday commands: `make run`, `make test` and `make package`.
+#   run      builds the program alone (build-release/) and starts it in data/
+#   test     builds the program, every test and benchmark (build/) and runs the tests
+#   package  builds the Debian package build-release/talno_X.Y.Z_<arch>.deb
+# Each first installs the Debian packages it needs (tools/setup-deps).
 BUILD_DIR := build
+RELEASE_DIR := build-release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test sanitize bench format clean
+.PHONY: all setup build run test package sanitize bench format clean
 
 all: build
 
 setup:
-	@sh tools/setup-deps
+	@sh tools/setup-deps test
 
-$(BUILD_DIR)/CMakeCache.txt: | setup
+# A preset that changes reconfigures the build folders made from it.
+$(BUILD_DIR)/CMakeCache.txt: CMakePresets.json | setup
 	cmake --preset default
+
+$(RELEASE_DIR)/CMakeCache.txt: CMakePresets.json
+	@sh tools/setup-deps run
+	cmake --preset release
 
 build: setup $(BUILD_DIR)/CMakeCache.txt
 	cmake --build --preset default -j $(JOBS)
 
 # Starts the program in data/, where the question bank and the printer file live.
-run: build
+run: $(RELEASE_DIR)/CMakeCache.txt
+	@sh tools/setup-deps run
+	cmake --build --preset release -j $(JOBS) --target talno
 	@mkdir -p data
-	cd data && ../build/talno
+	cd data && ../$(RELEASE_DIR)/talno
 
 test: build
 	ctest --preset default -j $(JOBS)
+
+package: $(RELEASE_DIR)/CMakeCache.txt
+	@sh tools/setup-deps package
+	cmake --build --preset release -j $(JOBS)
+	cpack --preset release
 
 sanitize: setup
 	cmake --preset sanitize
@@ -36,4 +52,4 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-release build-sanitize

@@ -1,0 +1,41 @@
+# Install rules and the Debian package.
+#
+#   cmake --install build --prefix DIR   bin/talno, share/man/man1/talno.1,
+#                                        share/doc/talno/ (README, copyright)
+#   make package                         build-release/talno_X.Y.Z_<arch>.deb
+#
+# The package's staging tree gets what Debian asks of a package on top of the
+# plain install (cmake/debian-staging.cmake): a compressed manual page and a
+# compressed changelog (changelog.gz: the package is native, its version has
+# no Debian revision).
+
+install(TARGETS talno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+configure_file(${CMAKE_SOURCE_DIR}/docs/changelog.in
+               ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME talno)
+set(CPACK_PACKAGE_VENDOR "TALNO developers")
+set(CPACK_PACKAGE_CONTACT "TALNO developers <talno@users.noreply.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "TALNO keeps a bank of true/false and multiple-choice examination questions
+in plain text files and prints test papers, answer keys, question listings
+and test headings from it. It is worked with single keys on an 80x25 colour
+text screen in any terminal, and prints to a file, a printer device or a
+print command such as lp.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian-staging.cmake)
+set(CPACK_TALNO_CHANGELOG ${CMAKE_BINARY_DIR}/debian/changelog)
+set(CPACK_TALNO_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_TALNO_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+include(CPack)
