@@ -49,29 +49,20 @@ struct EntryFiles {
   }
 };
 
-void CreateAll(const std::vector<TextFile*>& files) {
-  for (TextFile* file : files) file->Create();
-}
-
 // "Y" starts the bank over. "N" adds to it; a question file that does not
 // exist yet means the bank was never created, which the user is told before
 // it is created empty. An existing file that cannot be opened ends the
-// program (inside TryAppend), so that a bank is never emptied by mistake.
+// program (inside OpenBankForAdding), so that a bank is never emptied by
+// mistake.
 void OpenBank(Console& console, const std::vector<TextFile*>& bank) {
   if (AskToStartBankOver(console)) {
-    CreateAll(bank);
+    CreateBank(bank);
     return;
   }
-  if (!bank.front()->TryAppend()) {
+  if (!OpenBankForAdding(bank)) {
     ShowFirstTimeNotice(console);
-    CreateAll(bank);
-    return;
+    CreateBank(bank);
   }
-  for (size_t i = 1; i < bank.size(); ++i) bank[i]->Append();
-  // A bank file whose last line another editor left without its line end
-  // would have the next question glued onto that line (and, for choices,
-  // groups shifted against their questions): end that line first.
-  for (TextFile* file : bank) file->EndOpenLine();
 }
 
 // Waits for 3, 4 or 5 below the prompt; other keys are ignored silently.
@@ -143,7 +134,7 @@ void EnterQuestions(Machine& machine, QuestionKind which, EntryFiles& files) {
   OpenBank(console, files.bank);
   do {
     console.ClrScr();
-    CreateAll(files.scratch);
+    CreateBank(files.scratch);
     TextFile& scratch = files.ScratchQuestion();
     int choice_count = 0;
     if (kind.has_choices) {
@@ -180,11 +171,7 @@ void EnterTrueFalseQuestions(Machine& machine) {
 void EnterMultipleChoiceQuestions(Machine& machine) {
   MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine);
   MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine);
-  const auto all = [](MultipleChoiceFiles& set) {
-    return std::vector<TextFile*>{&set.questions, &set.ChoicesFor(3),
-                                  &set.ChoicesFor(4), &set.ChoicesFor(5)};
-  };
-  EntryFiles files{all(bank), all(scratch), [&](int choice_count) {
+  EntryFiles files{bank.All(), scratch.All(), [&](int choice_count) {
                      SaveMultipleChoiceQuestion(choice_count, scratch, bank);
                    }};
   EnterQuestions(machine, QuestionKind::kMultipleChoice, files);

@@ -7,27 +7,12 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace talno {
 namespace {
 
 bool IsChoiceCount(int count) { return count >= 3 && count <= 5; }
-
-// Copies `count` characters of `from` to `to` as they are.
-void CopyChars(TextFile& from, TextFile& to, int count) {
-  std::string chars;
-  for (int i = 0; i < count; ++i) chars += static_cast<char>(from.ReadChar());
-  to.Write(chars);
-}
-
-// Copies the rest of the line of `from` to `to` with a line end, and moves
-// `from` to its next line.
-void CopyRestOfLine(TextFile& from, TextFile& to) {
-  std::string text;
-  from.ReadRestOfLine(text);
-  from.SkipLine();
-  to.WriteLn(text);
-}
 
 // A save appends to one or two bank files; it must complete or leave them as
 // they were. A question line that reached mcquest.dat without its choices
@@ -75,13 +60,25 @@ void ReadMultipleChoiceLine(TextFile& bank, MultipleChoiceQuestion& question) {
   bank.SkipLine();
 }
 
+// The next choice_count lines of a choice file are the question's choices.
+void ReadChoices(TextFile& choices, MultipleChoiceQuestion& question) {
+  for (int i = 0; i < question.choice_count; ++i) {
+    choices.ReadRestOfLine(question.choices[i]);
+    choices.SkipLine();
+  }
+}
+
 }  // namespace
 
 MultipleChoiceFiles MultipleChoiceFiles::Bank(Machine& machine) {
+  return Bank(machine.files, machine.io);
+}
+
+MultipleChoiceFiles MultipleChoiceFiles::Bank(FileHost& host, IoStatus& io) {
   return MultipleChoiceFiles{
-      TextFile(machine, kMultipleChoiceQuestionFile),
-      {TextFile(machine, "mcchoice.001"), TextFile(machine, "mcchoice.002"),
-       TextFile(machine, "mcchoice.003")}};
+      TextFile(host, io, kMultipleChoiceQuestionFile),
+      {TextFile(host, io, "mcchoice.001"), TextFile(host, io, "mcchoice.002"),
+       TextFile(host, io, "mcchoice.003")}};
 }
 
 MultipleChoiceFiles MultipleChoiceFiles::Scratch(Machine& machine) {
@@ -91,13 +88,30 @@ MultipleChoiceFiles MultipleChoiceFiles::Scratch(Machine& machine) {
        TextFile(machine, "mctemc3.dat")}};
 }
 
-void SaveTrueFalseQuestion(TextFile& scratch, TextFile& bank) {
+std::vector<TextFile*> MultipleChoiceFiles::All() {
+  return {&questions, &choices[0], &choices[1], &choices[2]};
+}
+
+bool OpenBankForAdding(const std::vector<TextFile*>& files) {
+  if (!files.front()->TryAppend()) return false;
+  for (size_t i = 1; i < files.size(); ++i) files[i]->Append();
+  // A bank file whose last line another editor left without its line end
+  // would have the next question glued onto that line (and, for choices,
+  // groups shifted against their questions): end that line first.
+  for (TextFile* file : files) file->EndOpenLine();
+  return true;
+}
+
+void CreateBank(const std::vector<TextFile*>& files) {
+  for (TextFile* file : files) file->Create();
+}
+
+void SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank) {
   AppendGuard guard;
   guard.Note(bank);
   try {
-    scratch.Reset();  // ends the writing of it: the whole line is there
-    CopyChars(scratch, bank, 2);  // the answer letter and the blank
-    CopyRestOfLine(scratch, bank);
+    bank.Write(std::string(1, question.answer));
+    bank.WriteLn(question.text);
     bank.Flush();
   } catch (const RuntimeError&) {
     guard.CutBack();
@@ -105,21 +119,18 @@ void SaveTrueFalseQuestion(TextFile& scratch, TextFile& bank) {
   }
 }
 
-void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
+void SaveMultipleChoiceQuestion(const MultipleChoiceQuestion& question,
                                 MultipleChoiceFiles& bank) {
+  const int count = question.choice_count;
   AppendGuard guard;
   guard.Note(bank.questions);
-  if (IsChoiceCount(choice_count)) guard.Note(bank.ChoicesFor(choice_count));
+  if (IsChoiceCount(count)) guard.Note(bank.ChoicesFor(count));
   try {
-    scratch.questions.Reset();
-    for (TextFile& choices : scratch.choices) choices.Reset();
-    // The count digit, a blank, the answer letter and a blank.
-    CopyChars(scratch.questions, bank.questions, 4);
-    CopyRestOfLine(scratch.questions, bank.questions);
-    if (IsChoiceCount(choice_count)) {
-      for (int i = 0; i < choice_count; ++i) {
-        CopyRestOfLine(scratch.ChoicesFor(choice_count),
-                       bank.ChoicesFor(choice_count));
+    bank.questions.Write(std::to_string(count) + ' ' + question.answer);
+    bank.questions.WriteLn(question.text);
+    if (IsChoiceCount(count)) {
+      for (int i = 0; i < count; ++i) {
+        bank.ChoicesFor(count).WriteLn(question.choices[i]);
       }
     }
     bank.questions.Flush();
@@ -128,6 +139,28 @@ void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
     guard.CutBack();
     throw;
   }
+}
+
+// The scratch files were written by the entry screen in the bank's own
+// layout, so reading them back with the bank's line rules gives the record.
+void SaveTrueFalseQuestion(TextFile& scratch, TextFile& bank) {
+  scratch.Reset();  // ends the writing of it: the whole line is there
+  TrueFalseQuestion question;
+  ReadTrueFalseLine(scratch, question);
+  SaveTrueFalseQuestion(question, bank);
+}
+
+void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
+                                MultipleChoiceFiles& bank) {
+  scratch.questions.Reset();
+  for (TextFile& choices : scratch.choices) choices.Reset();
+  MultipleChoiceQuestion question;
+  ReadMultipleChoiceLine(scratch.questions, question);
+  question.choice_count = static_cast<int16_t>(choice_count);
+  if (IsChoiceCount(choice_count)) {
+    ReadChoices(scratch.ChoicesFor(choice_count), question);
+  }
+  SaveMultipleChoiceQuestion(question, bank);
 }
 
 // The lines before question N are passed over with the same reads, only
@@ -167,11 +200,7 @@ bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
   ReadMultipleChoiceLine(bank.questions, question);
   // The next group in the choice file for this count is this question's.
   if (IsChoiceCount(question.choice_count)) {
-    TextFile& choices = bank.ChoicesFor(question.choice_count);
-    for (int i = 0; i < question.choice_count; ++i) {
-      choices.ReadRestOfLine(question.choices[i]);
-      choices.SkipLine();
-    }
+    ReadChoices(bank.ChoicesFor(question.choice_count), question);
   }
   return true;
 }
@@ -188,6 +217,25 @@ bool ReadNextMultipleChoiceQuestion(TextFile& bank,
   question.choices = {};
   ReadMultipleChoiceLine(bank, question);
   return true;
+}
+
+bool ReadNextMultipleChoiceQuestion(MultipleChoiceFiles& bank,
+                                    MultipleChoiceQuestion& question) {
+  if (!ReadNextMultipleChoiceQuestion(bank.questions, question)) return false;
+  if (IsChoiceCount(question.choice_count)) {
+    ReadChoices(bank.ChoicesFor(question.choice_count), question);
+  }
+  return true;
+}
+
+int CountQuestions(TextFile& bank) {
+  int count = 0;
+  while (!bank.Eof()) {  // the same steps as a lookup's passing over
+    bank.ReadChar();
+    bank.SkipLine();
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace talno

@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/file_host.h"
+#include "platform/io_status.h"
 #include "platform/machine.h"
 #include "platform/text_file.h"
 
@@ -33,21 +36,37 @@ struct MultipleChoiceQuestion {
 // .003 (5), or their scratch twins mctem.dat and mctemc1.dat to mctemc3.dat.
 struct MultipleChoiceFiles {
   static MultipleChoiceFiles Bank(Machine& machine);
+  static MultipleChoiceFiles Bank(FileHost& host, IoStatus& io);
   static MultipleChoiceFiles Scratch(Machine& machine);
   // The choice file for a count of 3, 4 or 5.
   TextFile& ChoicesFor(int choice_count) { return choices[choice_count - 3]; }
+  // All four, the question file first, in the order they are created,
+  // opened and closed.
+  std::vector<TextFile*> All();
 
   TextFile questions;
   std::array<TextFile, 3> choices;
 };
 
-// Copies the pending question of tftem.dat to the end of tfquest.dat (held
-// open for appending by the entry screen) and flushes it.
-void SaveTrueFalseQuestion(TextFile& scratch, TextFile& bank);
-// Copies the pending question and its choice_count choices from the scratch
-// files to the ends of the bank files and flushes them.
+// Opening a bank of one kind for adding (the files as All() lists them, the
+// question file first). False when the question file does not exist: the
+// bank was never created, and the caller creates it with CreateBank. Any
+// other failure is checked. A last line that another editor left without its
+// line end is ended first, so that new questions start lines of their own.
+bool OpenBankForAdding(const std::vector<TextFile*>& files);
+// Creates (or empties) every file of a bank, in order.
+void CreateBank(const std::vector<TextFile*>& files);
+
+// Appends one question to the bank files (held open for appending) and
+// flushes them. `question.text` keeps the blank after the answer letter.
 // Both saves are all or nothing: when a step fails, the bank files are cut
 // back to their lengths before the save, then the RuntimeError goes on.
+void SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank);
+void SaveMultipleChoiceQuestion(const MultipleChoiceQuestion& question,
+                                MultipleChoiceFiles& bank);
+// The entry screens' saves: the pending question of tftem.dat, or of mctem.dat
+// and its choice_count choices, goes to the end of the bank as above.
+void SaveTrueFalseQuestion(TextFile& scratch, TextFile& bank);
 void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
                                 MultipleChoiceFiles& bank);
 
@@ -64,6 +83,13 @@ bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
 bool ReadNextTrueFalseQuestion(TextFile& bank, TrueFalseQuestion& question);
 bool ReadNextMultipleChoiceQuestion(TextFile& bank,
                                     MultipleChoiceQuestion& question);
+// The same with the question's choices, read in step from the choice files
+// (all four opened for reading by the caller).
+bool ReadNextMultipleChoiceQuestion(MultipleChoiceFiles& bank,
+                                    MultipleChoiceQuestion& question);
+// The number of questions in a question file (opened for reading by the
+// caller, read from where it stands to its end).
+int CountQuestions(TextFile& bank);
 
 }  // namespace talno
 
