@@ -1,5 +1,6 @@
-// The program: takes over the terminal, opens LPT1, runs the title screen, and
-// gives the terminal back however the run ends.
+// The program: answers the command line, or enters the folder to work in,
+// takes over the terminal, opens LPT1, runs the title screen, and gives the
+// terminal back however the run ends.
 #include <unistd.h>
 
 #include <clocale>
@@ -13,15 +14,21 @@
 #include "platform/machine.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/printer.h"
+#include "shell/command_line.h"
 #include "shell/menus.h"
 
-int main() {
+int main(int argc, char* argv[]) {
   using namespace talno;
   std::setlocale(LC_ALL, "");
+  const CommandLine command = ReadCommandLine(argc, argv);
+  if (command.request != CommandLine::Request::kRunProgram) {
+    return AnswerCommandLine(command, argc, argv);
+  }
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     std::fputs("talno: standard input and output must be a terminal\n", stderr);
     return 1;
   }
+  if (command.folder && !EnterFolder(*command.folder)) return 1;
 
   int printer_error = 0;
   const std::unique_ptr<FilePrinterDevice> printer =

@@ -504,10 +504,12 @@ std::string PtySession::OutputAfterRestore() const {
 // ------------------------------------------------------ RunWithoutTerminal
 
 PlainRun RunWithoutTerminal(const std::string& working_folder,
-                            const std::string& binary) {
+                            const std::string& binary,
+                            const std::vector<std::string>& arguments) {
   SessionOptions options;
   std::vector<std::string> env = Environment(options);
   std::vector<std::string> args = {binary};
+  args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
   int out_pipe[2];

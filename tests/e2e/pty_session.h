@@ -49,7 +49,7 @@ struct SessionOptions {
   std::map<std::string, std::string> extra_env;
   // The program to run; the built talno by default.
   std::string binary = TALNO_BINARY;
-  // Its arguments (talno takes none; a shell wrapped around it does).
+  // Its arguments after its name.
   std::vector<std::string> arguments;
   // Standard input from /dev/null instead of the terminal (output and
   // errors still go to the terminal).
@@ -179,15 +179,16 @@ class PtySession {
   std::vector<std::string> scrolled_off_;
 };
 
-// The program run without a terminal: standard input from a file (or
-// /dev/null), standard output and error to pipes.
+// The program run without a terminal: standard input from /dev/null,
+// standard output and error to pipes, the given arguments after its name.
 struct PlainRun {
   int exit_status = -1;
   std::string out;
   std::string err;
 };
 PlainRun RunWithoutTerminal(const std::string& working_folder,
-                            const std::string& binary = TALNO_BINARY);
+                            const std::string& binary = TALNO_BINARY,
+                            const std::vector<std::string>& arguments = {});
 
 // UTF-8 of one character, for building expected rows.
 std::string Utf8(char32_t ch);

@@ -1,0 +1,157 @@
+#include "shell/command_line.h"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace talno {
+namespace {
+
+struct Subcommand {
+  std::string_view name;
+  SubcommandMain run;
+};
+
+// Words that, as the first argument, hand the command line to a subcommand;
+// a folder of that name is given as ./NAME.
+constexpr std::array<Subcommand, 0> kSubcommands{};
+
+constexpr char kUsage[] = "Usage: talno [--help|-h] [--version|-V] [FOLDER]\n";
+
+constexpr char kHelp[] =
+    "TALNO keeps a bank of true/false and multiple-choice questions and\n"
+    "prints test papers, answer keys, listings and test headings from it.\n"
+    "\n"
+    "TALNO works in FOLDER, which is created if it is missing, or else in the\n"
+    "current folder: the question bank, answer.dat and the printer file LPT1\n"
+    "are kept there. Give a folder named export or import as ./export or\n"
+    "./import.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  TALNO_PRINTER  where printouts go instead of the file LPT1: a file or\n"
+    "                 device (a relative path is taken in FOLDER), or "
+    "|COMMAND,\n"
+    "                 a print command run by /bin/sh, such as '|lp'\n"
+    "  TERM           the terminal type; the terminal must show 80x25\n"
+    "  LC_ALL, LC_CTYPE, LANG\n"
+    "                 the character set of the terminal and of print commands\n"
+    "\n"
+    "The keys, the files and the exit status are described in talno(1).\n";
+
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+CommandLine Mistake(std::string text) {
+  CommandLine command;
+  command.request = CommandLine::Request::kMistake;
+  command.mistake = std::move(text);
+  return command;
+}
+
+// The complaint about the option getopt_long has just refused.
+CommandLine RefusedOption(char* argv[]) {
+  const std::string_view given = argv[optind - 1];
+  if (optopt != 0 && given.starts_with("--")) {
+    // A known long option given a value: --help=x.
+    const std::string_view name = given.substr(0, given.find('='));
+    return Mistake("option '" + std::string(name) + "' takes no value");
+  }
+  if (optopt != 0)
+    return Mistake(std::string("unknown option '-") +
+                   static_cast<char>(optopt) + "'");
+  return Mistake("unknown option '" + std::string(given) + "'");
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, char* argv[]) {
+  if (argc > 1) {
+    for (const Subcommand& subcommand : kSubcommands) {
+      if (argv[1] == subcommand.name) {
+        CommandLine command;
+        command.request = CommandLine::Request::kSubcommand;
+        command.subcommand = subcommand.run;
+        return command;
+      }
+    }
+  }
+  CommandLine command;
+  bool help = false;
+  bool version = false;
+  opterr = 0;  // the complaints are ours
+  optind = 0;  // glibc: start afresh, also when read a second time
+  for (;;) {
+    const int option = getopt_long(argc, argv, "hV", kOptions, nullptr);
+    if (option == -1) break;
+    if (option == 'h') {
+      help = true;
+    } else if (option == 'V') {
+      version = true;
+    } else {
+      return RefusedOption(argv);
+    }
+  }
+  if (argc - optind > 1) {
+    return Mistake("one folder only, but '" + std::string(argv[optind + 1]) +
+                   "' follows '" + argv[optind] + "'");
+  }
+  if (help) {
+    command.request = CommandLine::Request::kHelp;
+  } else if (version) {
+    command.request = CommandLine::Request::kVersion;
+  } else if (optind < argc) {
+    command.folder = argv[optind];
+  }
+  return command;
+}
+
+int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]) {
+  switch (command.request) {
+    case CommandLine::Request::kHelp:
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    case CommandLine::Request::kVersion:
+      std::fputs("talno " TALNO_VERSION "\n", stdout);
+      return 0;
+    case CommandLine::Request::kSubcommand:
+      return command.subcommand(argc - 1, argv + 1);
+    case CommandLine::Request::kMistake:
+    case CommandLine::Request::kRunProgram:
+      break;
+  }
+  std::fprintf(stderr, "talno: %s\n%sTry 'talno --help' for more.\n",
+               command.mistake.c_str(), kUsage);
+  return 2;
+}
+
+bool EnterFolder(const std::string& folder) {
+  if (::chdir(folder.c_str()) == 0) return true;
+  std::error_code failure(errno, std::generic_category());
+  if (failure == std::errc::no_such_file_or_directory && !folder.empty()) {
+    failure.clear();
+    std::filesystem::create_directories(folder, failure);
+    if (!failure && ::chdir(folder.c_str()) != 0) {
+      failure.assign(errno, std::generic_category());
+    }
+  }
+  if (!failure) return true;
+  std::fprintf(stderr, "talno: cannot use the folder '%s': %s\n",
+               folder.c_str(), failure.message().c_str());
+  return false;
+}
+
+}  // namespace talno
