@@ -63,6 +63,8 @@ void PrintAnswerList(AnswerKey& key, ListForm form) {
   // Reopening ends the writing: everything recorded is in the file.
   key.file.Reset();
   Printer& printer = key.machine.printer;
+  // The answer list is a paper of its own, never under the questions.
+  printer.EndJob();
   for (int i = 0; i < 3; ++i) printer.WriteLn("  ");
   printer.WriteLn(kListHeading);
   for (int i = 0; i < 2; ++i) printer.WriteLn("  ");

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "papers/answer_key.h"
-#include "papers/printed_question.h"
 #include "papers/generators.h"
+#include "papers/printed_question.h"
 #include "ui/box_rows.h"
 #include "ui/dialogs.h"
 
@@ -62,7 +62,7 @@ void ShowInvalidCodeBox(Console& console) {
   console.GotoXY(1, 7);
 }
 
-void FastPrintTest(Machine& machine, const FastPrintVariant& variant) {
+void PrintFastTest(Machine& machine, const FastPrintVariant& variant) {
   Console& console = machine.console;
   console.ClrScr();
   console.TextColor(4);
@@ -121,6 +121,13 @@ void FastPrintTest(Machine& machine, const FastPrintVariant& variant) {
   files.Close();
   CloseAnswerKey(key);
   console.SetLineBuffer(Console::kDefaultLineBuffer);
+}
+
+// Back at the menu the test is finished: a print command gets it as a job.
+// (The invalid-code path ends the program, which ends the job too.)
+void FastPrintTest(Machine& machine, const FastPrintVariant& variant) {
+  PrintFastTest(machine, variant);
+  machine.printer.EndJob();
 }
 
 }  // namespace

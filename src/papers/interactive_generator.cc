@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "papers/answer_key.h"
-#include "papers/printed_question.h"
 #include "papers/generators.h"
+#include "papers/printed_question.h"
 #include "ui/dialogs.h"
 
 namespace talno {
@@ -12,7 +12,7 @@ namespace {
 
 // The twins differ only in their question files and lookup, which
 // QuestionFiles holds; a true/false question has no choice lines.
-void BuildTest(Machine& machine, QuestionKind kind) {
+void PrintBuiltTest(Machine& machine, QuestionKind kind) {
   Console& console = machine.console;
   AnswerKey key(machine);
   StartAnswerKey(key);
@@ -51,6 +51,12 @@ void BuildTest(Machine& machine, QuestionKind kind) {
   OfferAnswerList(key, OfferForm::kInteractive);
   files.Close();
   CloseAnswerKey(key);
+}
+
+// Back at the menu the test is finished: a print command gets it as a job.
+void BuildTest(Machine& machine, QuestionKind kind) {
+  PrintBuiltTest(machine, kind);
+  machine.printer.EndJob();
 }
 
 }  // namespace

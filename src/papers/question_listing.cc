@@ -61,7 +61,7 @@ constexpr Listing kListings[] = {
      ReadNextListedMultipleChoice},
 };
 
-void ListQuestions(Machine& machine, QuestionKind kind) {
+void PrintListing(Machine& machine, QuestionKind kind) {
   const Listing& listing = kListings[static_cast<int>(kind)];
   Console& console = machine.console;
   Printer& printer = machine.printer;
@@ -106,6 +106,12 @@ void ListQuestions(Machine& machine, QuestionKind kind) {
     ++code;
   }
   bank.Close();
+}
+
+// Back at the menu the listing is finished: a print command gets it as a job.
+void ListQuestions(Machine& machine, QuestionKind kind) {
+  PrintListing(machine, kind);
+  machine.printer.EndJob();
 }
 
 }  // namespace

@@ -1,15 +1,58 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/end_request.h"
+#include "platform/command_printer.h"
 
 namespace talno {
+namespace {
+
+constexpr int kOpenFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+
+// A FIFO refuses a non-blocking writer until it has a reader (ENXIO). Waits
+// for someone to open it, then tries again; returns the descriptor or -errno.
+int OpenWhenRead(const std::string& path,
+                 const BeforeBlocking& before_blocking) {
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0) return -errno;
+  int result = -ENXIO;
+  if (::inotify_add_watch(watch, path.c_str(), IN_OPEN) < 0) {
+    result = -errno;
+  }
+  try {
+    while (result == -ENXIO) {
+      // Tried again after the watch is in place, so a reader that came
+      // before it is not missed.
+      const int fd = ::open(path.c_str(), kOpenFlags | O_NONBLOCK, 0644);
+      if (fd >= 0) {
+        result = fd;
+        break;
+      }
+      if (errno != ENXIO) {
+        result = -errno;
+        break;
+      }
+      WaitForFd(watch, POLLIN, before_blocking);
+      char events[4096];
+      while (::read(watch, events, sizeof events) > 0) {
+      }
+    }
+  } catch (...) {
+    ::close(watch);
+    throw;
+  }
+  ::close(watch);
+  return result;
+}
+
+}  // namespace
 
 std::string PrinterPath() {
   const char* path = std::getenv("TALNO_PRINTER");
@@ -17,14 +60,16 @@ std::string PrinterPath() {
 }
 
 std::unique_ptr<FilePrinterDevice> FilePrinterDevice::Open(
-    const std::string& path, int& error) {
+    const std::string& path, int& error,
+    const BeforeBlocking& before_blocking) {
   // A printer on a pipe whose reader has gone must be a refused write
   // (EPIPE), not the end of the program by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), kOpenFlags | O_NONBLOCK, 0644);
+  if (fd < 0)
+    fd = errno == ENXIO ? OpenWhenRead(path, before_blocking) : -errno;
   if (fd < 0) {
-    error = errno;
+    error = -fd;
     return nullptr;
   }
   error = 0;
@@ -34,21 +79,17 @@ std::unique_ptr<FilePrinterDevice> FilePrinterDevice::Open(
 FilePrinterDevice::~FilePrinterDevice() { ::close(fd_); }
 
 int FilePrinterDevice::Send(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      // A blocked printer must not keep a hang-up or terminate from ending
-      // the program.
-      if (errno == EINTR) {
-        HonourEndRequest();
-        continue;
-      }
-      return errno;
-    }
-    if (written == 0) return EIO;
-    bytes.remove_prefix(static_cast<size_t>(written));
+  return WriteAll(fd_, bytes, before_blocking_);
+}
+
+std::unique_ptr<PrinterDevice> OpenPrinterDevice(const std::string& spec,
+                                                 int& error) {
+  error = 0;
+  if (!spec.empty() && spec.front() == '|') {
+    std::signal(SIGPIPE, SIG_IGN);
+    return std::make_unique<CommandPrinterDevice>(spec.substr(1), "LPT1");
   }
-  return 0;
+  return FilePrinterDevice::Open(spec, error);
 }
 
 Printer::Printer(PrinterDevice* device, IoStatus& io, int open_error)
@@ -58,15 +99,18 @@ Printer::Printer(PrinterDevice* device, IoStatus& io, int open_error)
   }
 }
 
-void Printer::Send(std::string_view bytes) {
+void Printer::Send(std::string_view bytes, bool tested) {
   if (io_.Pending()) return;
-  if (device_ == nullptr || device_->Send(bytes) != 0) {
+  if (device_ == nullptr) {
     io_.Fail(kDeviceWriteFault);
+    return;
   }
+  const int error = tested ? device_->SendTested(bytes) : device_->Send(bytes);
+  if (error != 0) io_.Fail(kDeviceWriteFault);
 }
 
 void Printer::Write(std::string_view text) {
-  Send(text);
+  Send(text, false);
   Check(io_);
 }
 
@@ -83,7 +127,15 @@ void Printer::WriteLn(std::string_view text) {
 void Printer::WriteLnTested(std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  Send(line);
+  Send(line, true);
+}
+
+void Printer::EndJob() {
+  if (device_ != nullptr) device_->EndJob();
+}
+
+void Printer::SetBeforeBlocking(BeforeBlocking hook) {
+  if (device_ != nullptr) device_->SetBeforeBlocking(std::move(hook));
 }
 
 }  // namespace talno

@@ -1,5 +1,7 @@
 // The printer stream on LPT1: opened once at start, every write handed to the
-// device at once, a refused write reported through the I/O status.
+// printer at once, a refused write reported through the I/O status. The
+// printer is a file or device, or a print command that gets one job for each
+// printout.
 #ifndef TALNO_PLATFORM_PRINTER_H_
 #define TALNO_PLATFORM_PRINTER_H_
 
@@ -8,23 +10,44 @@
 #include <string_view>
 
 #include "platform/io_status.h"
+#include "platform/printer_wait.h"
 
 namespace talno {
 
-// Where printed bytes go. Send returns 0 or the errno of a refused write.
+// Where printed bytes (code page 437) go. The sends return 0 or the errno of
+// a refused write.
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   virtual int Send(std::string_view bytes) = 0;
+  // A write the screen tests (a probe, the first heading line): refused
+  // unless the printer has taken it.
+  virtual int SendTested(std::string_view bytes) { return Send(bytes); }
+  // Ends the printout in hand. A file or device is one stream and ignores
+  // it; a print command gets each printout as a job of its own.
+  virtual void EndJob() {}
+  // One line for standard error when the program ends (what went wrong with
+  // the printouts and where they went), or empty.
+  virtual std::string Report() const { return {}; }
+
+  void SetBeforeBlocking(BeforeBlocking hook) {
+    before_blocking_ = std::move(hook);
+  }
+
+ protected:
+  BeforeBlocking before_blocking_;
 };
 
-// The real device: a path opened for appending (created if missing), written
-// with write(2) and no buffering.
+// A path opened for appending (created if missing), written with write(2)
+// and no buffering. Opened non-blocking: a FIFO without a reader is waited
+// for, and so is a device that is full, each in a wait that a hang-up or
+// terminate ends.
 class FilePrinterDevice : public PrinterDevice {
  public:
   // Returns null and sets `error` when the path cannot be opened.
-  static std::unique_ptr<FilePrinterDevice> Open(const std::string& path,
-                                                 int& error);
+  static std::unique_ptr<FilePrinterDevice> Open(
+      const std::string& path, int& error,
+      const BeforeBlocking& before_blocking = {});
   ~FilePrinterDevice() override;
   int Send(std::string_view bytes) override;
 
@@ -33,8 +56,14 @@ class FilePrinterDevice : public PrinterDevice {
   int fd_;
 };
 
-// The path of LPT1: $TALNO_PRINTER, or the file LPT1 in the current folder.
+// What $TALNO_PRINTER says, or the file LPT1 in the current folder.
 std::string PrinterPath();
+
+// The printer that `spec` names: a print command when it begins with '|',
+// else a path (FilePrinterDevice::Open). Null and `error` set when a path
+// cannot be opened.
+std::unique_ptr<PrinterDevice> OpenPrinterDevice(const std::string& spec,
+                                                 int& error);
 
 class Printer {
  public:
@@ -53,8 +82,15 @@ class Printer {
   // pending.
   void WriteLnTested(std::string_view text);
 
+  // The printout in hand is finished: a print command gets what follows as
+  // a new job.
+  void EndJob();
+
+  // Run before a printer wait that would block (the terminal paints).
+  void SetBeforeBlocking(BeforeBlocking hook);
+
  private:
-  void Send(std::string_view bytes);
+  void Send(std::string_view bytes, bool tested);
 
   PrinterDevice* device_;
   IoStatus& io_;

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/file_host.h"
 #include "platform/io_status.h"
@@ -16,6 +17,23 @@
 #include "platform/printer.h"
 #include "shell/command_line.h"
 #include "shell/menus.h"
+
+namespace {
+
+// Every way out ends the printout in hand, so that a print command gets it
+// as a job. A hang-up or terminate while that waits for the command ends the
+// wait; the second call then gives the command a short while only.
+int EndPrintout(talno::Printer& printer, int exit_code) {
+  try {
+    printer.EndJob();
+  } catch (const talno::ProgramEnd& end) {
+    printer.EndJob();
+    return end.exit_code;
+  }
+  return exit_code;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace talno;
@@ -30,10 +48,8 @@ int main(int argc, char* argv[]) {
   }
   if (command.folder && !EnterFolder(*command.folder)) return 1;
 
-  int printer_error = 0;
-  const std::unique_ptr<FilePrinterDevice> printer =
-      FilePrinterDevice::Open(PrinterPath(), printer_error);
-
+  // The terminal first: it puts in place the handlers that let a hang-up or
+  // terminate end the wait for a printer (a FIFO without its reader).
   std::optional<NcursesTerminal> terminal;
   try {
     terminal.emplace(stdin, stdout);
@@ -41,25 +57,44 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "talno: %s\n", error.what());
     return 1;
   }
+  int printer_error = 0;
+  std::unique_ptr<PrinterDevice> printer;
+  try {
+    printer = OpenPrinterDevice(PrinterPath(), printer_error);
+  } catch (const ProgramEnd& end) {
+    terminal->Restore(nullptr);
+    return end.exit_code;
+  }
   Machine machine(*terminal, printer.get(), printer_error, PosixFileHost());
   const ScreenModel& screen = machine.console.screen();
+  machine.printer.SetBeforeBlocking([&] { terminal->Show(screen); });
+
+  int exit_code = 0;
+  std::string report;     // the run-time error report, on standard output
+  std::string complaint;  // anything else that went wrong, on standard error
   // Every way out has unwound the screens (closing their files) by the time
   // it reaches a handler here.
   try {
     TitleScreen(machine);
   } catch (const ProgramEnd& end) {
-    terminal->Restore(&screen);
-    return end.exit_code;
+    exit_code = end.exit_code;
   } catch (const RuntimeError& error) {
-    terminal->Restore(&screen);
-    std::printf("%s\n", error.what());
-    std::fflush(stdout);
-    return error.code();
+    exit_code = error.code();
+    report = error.what();
   } catch (const std::exception& error) {
-    terminal->Restore(&screen);
-    std::fprintf(stderr, "talno: %s\n", error.what());
-    return 1;
+    exit_code = 1;
+    complaint = std::string("talno: ") + error.what();
   }
+  exit_code = EndPrintout(machine.printer, exit_code);
   terminal->Restore(&screen);
-  return 0;
+  if (!report.empty()) {
+    std::printf("%s\n", report.c_str());
+    std::fflush(stdout);
+  }
+  if (!complaint.empty()) std::fprintf(stderr, "%s\n", complaint.c_str());
+  if (printer != nullptr) {
+    const std::string printing = printer->Report();
+    if (!printing.empty()) std::fprintf(stderr, "%s\n", printing.c_str());
+  }
+  return exit_code;
 }

@@ -1,0 +1,44 @@
+#include "platform/locale_text.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+namespace talno {
+
+Cp437Converter::Cp437Converter(const char* charset) {
+  if (charset == nullptr) charset = ::nl_langinfo(CODESET);
+  const iconv_t cd = ::iconv_open(charset, "CP437");
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string& out = bytes_[static_cast<size_t>(byte)];
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      // A set iconv does not know: ASCII is the part every set shares.
+      out = byte < 128 ? std::string(1, static_cast<char>(byte)) : "?";
+      continue;
+    }
+    char in[1] = {static_cast<char>(byte)};
+    char converted[16];
+    char* in_at = in;
+    size_t in_left = 1;
+    char* out_at = converted;
+    size_t out_left = sizeof converted;
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
+    const size_t done = ::iconv(cd, &in_at, &in_left, &out_at, &out_left);
+    if (done == static_cast<size_t>(-1) || in_left != 0) {
+      out = "?";
+    } else {
+      // Also the bytes that end a shift state, for stateful sets.
+      ::iconv(cd, nullptr, nullptr, &out_at, &out_left);
+      out.assign(converted, static_cast<size_t>(out_at - converted));
+    }
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+}
+
+std::string Cp437Converter::Convert(std::string_view cp437) const {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char c : cp437) out += bytes_[static_cast<unsigned char>(c)];
+  return out;
+}
+
+}  // namespace talno
