@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
+#include <termios.h>
 #include <time.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/end_request.h"
 #include "platform/io_status.h"
+#include "platform/signals.h"
 
 namespace talno {
 namespace {
@@ -33,40 +35,6 @@ constexpr char kNotice[] =
 constexpr short kDosToAnsi[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                  COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                  COLOR_YELLOW, COLOR_WHITE};
-
-// Signals are process-wide, and so is this: one terminal at a time.
-volatile sig_atomic_t resized = 0;
-
-void OnEndSignal(int signal_number) { end_request_signal = signal_number; }
-void OnResize(int) { resized = 1; }
-
-constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
-struct sigaction saved_actions[4];
-
-void Install(int signal_number, void (*handler)(int), struct sigaction* saved) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocking wait is cut short
-  sigaction(signal_number, &action, saved);
-}
-
-// Before newterm, so that ncurses leaves these signals to us.
-void InstallSignalHandlers() {
-  end_request_signal = 0;
-  resized = 0;
-  for (int k = 0; k < 3; ++k) {
-    Install(kEndSignals[k], &OnEndSignal, &saved_actions[k]);
-  }
-  Install(SIGWINCH, &OnResize, &saved_actions[3]);
-}
-
-void RestoreSignalHandlers() {
-  for (int k = 0; k < 3; ++k) {
-    sigaction(kEndSignals[k], &saved_actions[k], nullptr);
-  }
-  sigaction(SIGWINCH, &saved_actions[3], nullptr);
-}
 
 // The line-drawing character closest in shape to a CP437 box or block
 // character, for terminals whose locale cannot show the real one.
@@ -192,10 +160,12 @@ std::vector<uint8_t> DosAltKeyCodes(unsigned ch) {
 
 NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
     : out_(out) {
+  // Before newterm, so that ncurses leaves these signals to us.
   InstallSignalHandlers();
+  termios shell_modes{};
+  const bool have_modes = ::tcgetattr(fileno(out), &shell_modes) == 0;
   screen_ = newterm(term_type, out, in);
   if (screen_ == nullptr) {
-    RestoreSignalHandlers();
     throw TerminalUnusable("cannot use this terminal (TERM is " +
                            std::string(term_type != nullptr ? term_type
                                        : std::getenv("TERM") != nullptr
@@ -243,6 +213,14 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   // terminal has no sequence for it.
   if ((term_attrs() & WA_HORIZONTAL) == 0) keep_cells_ = WA_HORIZONTAL;
   too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
+  if (have_modes) {
+    std::string reset;
+    for (const char* name : {"sgr0", "cnorm"}) {
+      const char* text = tigetstr(name);
+      if (text != nullptr && text != reinterpret_cast<char*>(-1)) reset += text;
+    }
+    SetCrashRestore(fileno(out), shell_modes, reset);
+  }
 }
 
 NcursesTerminal::~NcursesTerminal() { Restore(nullptr); }
@@ -369,8 +347,7 @@ void NcursesTerminal::Invalidate() {
 
 void NcursesTerminal::Poll(const ScreenModel& screen) {
   HonourEndRequest();
-  if (resized == 0) return;
-  resized = 0;
+  if (!TakeSignalNote(SignalNote::kResize)) return;
   winsize size{};
   if (::ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
       size.ws_col > 0) {
@@ -473,7 +450,7 @@ void NcursesTerminal::Restore(const ScreenModel* final_screen) {
   std::fflush(out_);
   delscreen(screen_);
   screen_ = nullptr;
-  RestoreSignalHandlers();
+  ClearCrashRestore();
 }
 
 }  // namespace talno

@@ -39,10 +39,11 @@ class NcursesTerminal : public Terminal {
   static constexpr std::chrono::milliseconds kRepaintInterval{30};
 
   // Takes over the terminal on `in` and `out` (any stream: the benchmark
-  // points `out` at a pseudo-terminal it reads). Installs the handlers that
-  // turn SIGHUP, SIGTERM and SIGINT into a clean end (ProgramEnd with
-  // 128 + the signal number, thrown from the next wait or write) and
-  // SIGWINCH into a redraw. Throws TerminalUnusable.
+  // points `out` at a pseudo-terminal it reads). The signal handlers
+  // (signals.h) must be in place, or are installed here: a hang-up,
+  // terminate or interrupt ends the program at the next wait or write
+  // (ProgramEnd with 128 + the signal number), a resize redraws, and a crash
+  // puts back the modes the terminal had here. Throws TerminalUnusable.
   NcursesTerminal(FILE* in, FILE* out, const char* term_type = nullptr);
   // Restore(nullptr) if not done yet.
   ~NcursesTerminal() override;

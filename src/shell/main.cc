@@ -15,6 +15,7 @@
 #include "platform/machine.h"
 #include "platform/ncurses_terminal.h"
 #include "platform/printer.h"
+#include "platform/signals.h"
 #include "shell/command_line.h"
 #include "shell/menus.h"
 
@@ -37,6 +38,9 @@ int EndPrintout(talno::Printer& printer, int exit_code) {
 
 int main(int argc, char* argv[]) {
   using namespace talno;
+  // First of all, so that a hang-up or terminate during start-up (a printer
+  // open that waits for a FIFO's reader) already ends the program cleanly.
+  InstallSignalHandlers();
   std::setlocale(LC_ALL, "");
   const CommandLine command = ReadCommandLine(argc, argv);
   if (command.request != CommandLine::Request::kRunProgram) {
@@ -48,8 +52,8 @@ int main(int argc, char* argv[]) {
   }
   if (command.folder && !EnterFolder(*command.folder)) return 1;
 
-  // The terminal first: it puts in place the handlers that let a hang-up or
-  // terminate end the wait for a printer (a FIFO without its reader).
+  // The terminal before the printer, so that a printer open that waits (a
+  // FIFO without its reader) leaves a screen to give back.
   std::optional<NcursesTerminal> terminal;
   try {
     terminal.emplace(stdin, stdout);

@@ -402,7 +402,11 @@ TEST(TerminalE2eTest, TerminalModesAreRestoredAfterANormalEnd) {
   EXPECT_NE(session.Row(22).find("╚"), std::string::npos) << session.Dump();
 }
 
-TEST(TerminalE2eTest, TerminalModesAreRestoredAfterSigterm) {
+class ModesAfterSignalTest : public ::testing::TestWithParam<int> {};
+
+// A clean end (SIGTERM) and a crash (SIGSEGV) alike leave the terminal in
+// the modes it had before, with the signal in the status the shell sees.
+TEST_P(ModesAfterSignalTest, TerminalModesAreRestored) {
   // Run in the background (its input taken from the terminal) so that the
   // test can signal the program and not the shell.
   PtySession session(InShell(std::string(TALNO_BINARY) +
@@ -411,12 +415,17 @@ TEST(TerminalE2eTest, TerminalModesAreRestoredAfterSigterm) {
   ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
   const std::string pid = Trimmed(session.folder().Read("pid"));
   ASSERT_GT(std::stoi(pid), 1);
-  ::kill(std::stoi(pid), SIGTERM);
+  ::kill(std::stoi(pid), GetParam());
   ASSERT_EQ(session.WaitForExit(), 0) << session.Dump();
-  EXPECT_EQ(Trimmed(session.folder().Read("status")), "143");
+  EXPECT_EQ(Trimmed(session.folder().Read("status")),
+            std::to_string(128 + GetParam()));
   EXPECT_EQ(Trimmed(session.folder().Read("after")),
             Trimmed(session.folder().Read("before")));
+  EXPECT_TRUE(session.CursorVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ModesAfterSignalTest,
+                         ::testing::Values(SIGTERM, SIGSEGV));
 
 }  // namespace
 }  // namespace talno::e2e

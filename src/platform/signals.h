@@ -1,0 +1,52 @@
+// Every signal the program takes, in one place. The handlers only set flags
+// and write a byte to a wake pipe, so that a wait blocked in poll(2) wakes:
+// hang-up, terminate and interrupt ask for a clean end (end_request.h); a
+// resize, a stop (SIGTSTP) and a continue (SIGCONT) are left for the terminal
+// to act on at its next wait. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT) puts the terminal's modes back and dies of the same signal.
+#ifndef TALNO_PLATFORM_SIGNALS_H_
+#define TALNO_PLATFORM_SIGNALS_H_
+
+#include <termios.h>
+
+#include <functional>
+#include <string_view>
+
+namespace talno {
+
+// Installs every handler and makes the wake pipe; SIGPIPE is ignored, so that
+// a write to a pipe whose reader has gone fails with EPIPE. The first thing
+// main does; calling it again does nothing.
+void InstallSignalHandlers();
+
+// The read end of the wake pipe: readable once one of the signals above has
+// come. A wait polls it beside what it waits for.
+int WakeFd();
+// Empties the wake pipe. Done before the flags are read, so that a signal
+// that comes after the reading leaves a byte for the next poll.
+void ClearWake();
+
+// What a signal left for the terminal. Take clears it.
+enum class SignalNote { kResize, kStop, kContinue };
+bool TakeSignalNote(SignalNote note);
+
+// For a wait outside the terminal (a printer write that would block) whose
+// poll found the wake pipe readable: empties it, ends the program if an end
+// was asked for (ProgramEnd), and lets the terminal act on the notes.
+void AnswerSignals();
+// The terminal's part of AnswerSignals; an empty function removes it.
+void SetTerminalSignalHandler(std::function<void()> handler);
+
+// Stops the process as SIGTSTP does by default; returns once continued. The
+// terminal gives itself back first and takes itself again afterwards.
+void StopProcess();
+
+// What a crash puts back: `modes` on the terminal `fd` (tcsetattr), then
+// `reset` written to it (show the cursor, plain colours). At most 63 bytes
+// of `reset` are kept.
+void SetCrashRestore(int fd, const termios& modes, std::string_view reset);
+void ClearCrashRestore();
+
+}  // namespace talno
+
+#endif  // TALNO_PLATFORM_SIGNALS_H_
