@@ -134,7 +134,7 @@ void EnterQuestions(Machine& machine, QuestionKind which, EntryFiles& files) {
   OpenBank(console, files.bank);
   do {
     console.ClrScr();
-    CreateBank(files.scratch);
+    for (TextFile* file : files.scratch) file->Create();
     TextFile& scratch = files.ScratchQuestion();
     int choice_count = 0;
     if (kind.has_choices) {

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,33 +15,6 @@ namespace talno {
 namespace {
 
 bool IsChoiceCount(int count) { return count >= 3 && count <= 5; }
-
-// A save appends to one or two bank files; it must complete or leave them as
-// they were. A question line that reached mcquest.dat without its choices
-// (or choices without their question) would give every later question of
-// that count another question's choices, and a half-written line would join
-// the next question. So the lengths are noted before the save, and when any
-// step of it fails (a full or write-protected disk, a denied access) the
-// files are cut back to them as far as the host allows; the run-time error
-// with the failure's own number then ends the program as usual.
-class AppendGuard {
- public:
-  void Note(TextFile& file) {
-    files_[count_] = &file;
-    lengths_[count_] = file.WrittenLength();
-    ++count_;
-  }
-  void CutBack() {
-    for (int i = 0; i < count_; ++i) {
-      if (lengths_[i] >= 0) files_[i]->CutBack(lengths_[i]);
-    }
-  }
-
- private:
-  std::array<TextFile*, 2> files_{};
-  std::array<off_t, 2> lengths_{};
-  int count_ = 0;
-};
 
 // One line of tfquest.dat: the answer letter, then the text with the blank
 // in front of it.
@@ -68,6 +43,85 @@ void ReadChoices(TextFile& choices, MultipleChoiceQuestion& question) {
   }
 }
 
+// One save: the choice group (if any) is written and synced first, then
+// the question line in one write, then synced; all under the lock on the
+// question file, with the lengths before it noted for a cut-back.
+void AppendSave(TextFile& questions, const std::string& line,
+                TextFile* choices, std::span<const std::string> group) {
+  questions.Lock();
+  const off_t question_length = questions.WrittenLength();
+  const off_t choice_length = choices ? choices->WrittenLength() : -1;
+  try {
+    if (choices != nullptr) {
+      for (const std::string& choice : group) choices->WriteLn(choice);
+      choices->Sync();
+    }
+    questions.WriteLn(line);
+    questions.Sync();
+  } catch (...) {
+    // The choices go only once the line that calls for them is gone; left
+    // behind, they are debris that no lookup reaches.
+    const bool line_gone =
+        question_length >= 0 && questions.CutBack(question_length);
+    if (line_gone && choice_length >= 0) choices->CutBack(choice_length);
+    throw;
+  }
+  questions.Unlock();
+}
+
+// Passes one line of mcquest.dat as a lookup passes the lines before the
+// one it wants: the count, the blank, the answer letter, the rest of the
+// line. False when the count is not a number.
+bool PassQuestionLine(TextFile& questions, int16_t& count) {
+  if (!questions.TryReadInt(count)) return false;
+  questions.ReadChar();
+  questions.ReadChar();
+  questions.SkipLine();
+  return true;
+}
+
+// The choice lines that the question lines of mcquest.dat call for, per
+// choice file, passing the lines as a lookup passes them. Empty when a
+// count cannot be read as a number: no lookup gets past that line, so what
+// the lines after it call for is unknown.
+std::optional<std::array<int64_t, 3>> ChoiceLinesCalledFor(
+    const TextFile& questions) {
+  TextFile reader(questions.host(), questions.io(), questions.name());
+  reader.Reset();
+  std::array<int64_t, 3> lines{};
+  while (!reader.Eof()) {
+    int16_t count = 0;
+    if (!PassQuestionLine(reader, count)) return std::nullopt;
+    if (IsChoiceCount(count)) lines[count - 3] += count;
+  }
+  reader.Close();
+  return lines;
+}
+
+// A lookup by code in files opened at their start.
+bool FindMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
+                                MultipleChoiceQuestion& question) {
+  for (int line = 1; line < code; ++line) {
+    if (bank.questions.Eof()) return false;
+    // The line, then the choice group of its count.
+    int16_t count = 0;
+    if (!PassQuestionLine(bank.questions, count)) {
+      bank.questions.io().Fail(kInvalidNumericFormat);
+      Check(bank.questions.io());
+    }
+    if (IsChoiceCount(count)) {
+      for (int i = 0; i < count; ++i) bank.ChoicesFor(count).SkipLine();
+    }
+  }
+  if (code <= 0 || bank.questions.Eof()) return false;
+  ReadMultipleChoiceLine(bank.questions, question);
+  // The next group in the choice file for this count is this question's.
+  if (IsChoiceCount(question.choice_count)) {
+    ReadChoices(bank.ChoicesFor(question.choice_count), question);
+  }
+  return true;
+}
+
 }  // namespace
 
 MultipleChoiceFiles MultipleChoiceFiles::Bank(Machine& machine) {
@@ -93,52 +147,47 @@ std::vector<TextFile*> MultipleChoiceFiles::All() {
 }
 
 bool OpenBankForAdding(const std::vector<TextFile*>& files) {
-  if (!files.front()->TryAppend()) return false;
+  TextFile& questions = *files.front();
+  if (!questions.TryAppend(TextFile::Hold::kLock)) return false;
   for (size_t i = 1; i < files.size(); ++i) files[i]->Append();
+  if (files.size() == 4) {
+    if (const auto called_for = ChoiceLinesCalledFor(questions)) {
+      for (size_t i = 1; i < files.size(); ++i) {
+        files[i]->KeepLines((*called_for)[i - 1]);
+      }
+    }
+  }
   // A bank file whose last line another editor left without its line end
   // would have the next question glued onto that line (and, for choices,
   // groups shifted against their questions): end that line first.
   for (TextFile* file : files) file->EndOpenLine();
+  questions.Unlock();
   return true;
 }
 
 void CreateBank(const std::vector<TextFile*>& files) {
-  for (TextFile* file : files) file->Create();
+  files.front()->CreateDurable(TextFile::Hold::kLock);
+  for (size_t i = 1; i < files.size(); ++i) {
+    files[i]->CreateDurable(TextFile::Hold::kNoLock);
+  }
+  files.front()->Unlock();
 }
 
 void SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank) {
-  AppendGuard guard;
-  guard.Note(bank);
-  try {
-    bank.Write(std::string(1, question.answer));
-    bank.WriteLn(question.text);
-    bank.Flush();
-  } catch (const RuntimeError&) {
-    guard.CutBack();
-    throw;
-  }
+  AppendSave(bank, question.answer + question.text, nullptr, {});
 }
 
 void SaveMultipleChoiceQuestion(const MultipleChoiceQuestion& question,
                                 MultipleChoiceFiles& bank) {
   const int count = question.choice_count;
-  AppendGuard guard;
-  guard.Note(bank.questions);
-  if (IsChoiceCount(count)) guard.Note(bank.ChoicesFor(count));
-  try {
-    bank.questions.Write(std::to_string(count) + ' ' + question.answer);
-    bank.questions.WriteLn(question.text);
-    if (IsChoiceCount(count)) {
-      for (int i = 0; i < count; ++i) {
-        bank.ChoicesFor(count).WriteLn(question.choices[i]);
-      }
-    }
-    bank.questions.Flush();
-    for (TextFile& choices : bank.choices) choices.Flush();
-  } catch (const RuntimeError&) {
-    guard.CutBack();
-    throw;
+  const std::string line =
+      std::to_string(count) + " " + question.answer + question.text;
+  if (!IsChoiceCount(count)) {
+    AppendSave(bank.questions, line, nullptr, {});
+    return;
   }
+  AppendSave(bank.questions, line, &bank.ChoicesFor(count),
+             std::span<const std::string>(question.choices.data(), count));
 }
 
 // The scratch files were written by the entry screen in the bank's own
@@ -185,24 +234,10 @@ bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
   bank.questions.Reset();
   for (TextFile& choices : bank.choices) choices.Reset();
   question = MultipleChoiceQuestion{};
-  for (int line = 1; line < code; ++line) {
-    if (bank.questions.Eof()) return false;
-    // Count, blank, answer letter, then the choice group of this count.
-    const int count = bank.questions.ReadInt();
-    bank.questions.ReadChar();
-    bank.questions.ReadChar();
-    bank.questions.SkipLine();
-    if (IsChoiceCount(count)) {
-      for (int i = 0; i < count; ++i) bank.ChoicesFor(count).SkipLine();
-    }
-  }
-  if (code <= 0 || bank.questions.Eof()) return false;
-  ReadMultipleChoiceLine(bank.questions, question);
-  // The next group in the choice file for this count is this question's.
-  if (IsChoiceCount(question.choice_count)) {
-    ReadChoices(bank.ChoicesFor(question.choice_count), question);
-  }
-  return true;
+  bank.questions.Lock(/*exclusive=*/false);
+  const bool found = FindMultipleChoiceQuestion(bank, code, question);
+  bank.questions.Unlock();
+  return found;
 }
 
 bool ReadNextTrueFalseQuestion(TextFile& bank, TrueFalseQuestion& question) {

@@ -48,19 +48,36 @@ struct MultipleChoiceFiles {
   std::array<TextFile, 3> choices;
 };
 
+// The question line is a save's commit record: the choices of a question
+// are written and made durable before its line, and starting a bank over
+// empties the question file before the choice files. So a crash, a kill or
+// a double fault can leave nothing worse than choice lines beyond what the
+// question lines call for (or part of one), which no lookup ever reaches
+// and the next opening for adding removes.
+//
 // Opening a bank of one kind for adding (the files as All() lists them, the
 // question file first). False when the question file does not exist: the
 // bank was never created, and the caller creates it with CreateBank. Any
-// other failure is checked. A last line that another editor left without its
-// line end is ended first, so that new questions start lines of their own.
+// other failure is checked. Under the lock on the question file, the choice
+// lines beyond what the question lines call for are removed (a choice file
+// with fewer lines than they need is left as it is), and a last line that
+// another editor left without its line end is ended, so that new questions
+// start lines of their own.
 bool OpenBankForAdding(const std::vector<TextFile*>& files);
-// Creates (or empties) every file of a bank, in order.
+// Creates (or empties) every file of a bank, in order, durably, holding the
+// lock on the question file throughout so that another program's save is
+// never split.
 void CreateBank(const std::vector<TextFile*>& files);
 
 // Appends one question to the bank files (held open for appending) and
-// flushes them. `question.text` keeps the blank after the answer letter.
-// Both saves are all or nothing: when a step fails, the bank files are cut
-// back to their lengths before the save, then the RuntimeError goes on.
+// makes it durable. `question.text` keeps the blank after the answer letter.
+// Every save holds an exclusive lock on its question file while it writes,
+// appends at the real end of each file (another program may share the
+// folder), writes the question line in one piece after its choices, and
+// syncs the files (fdatasync) before it returns. A save that fails part-way
+// cuts the files back to their lengths before it as far as the host allows
+// (the question file first; the choices only once the line is gone), then
+// the RuntimeError goes on.
 void SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank);
 void SaveMultipleChoiceQuestion(const MultipleChoiceQuestion& question,
                                 MultipleChoiceFiles& bank);
@@ -72,7 +89,9 @@ void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
 
 // Finds question `code` (the 1-based line number), opening the files again
 // at their start. False when the code names no question: 0 or less, or
-// beyond the last line; `question` is then left empty.
+// beyond the last line; `question` is then left empty. A multiple-choice
+// lookup holds a shared lock on mcquest.dat, so that another program
+// starting the bank over cannot change the files under it.
 bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
                            TrueFalseQuestion& question);
 bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,

@@ -4,11 +4,14 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "platform/end_request.h"
 
 namespace talno {
 namespace {
@@ -18,6 +21,10 @@ namespace {
 constexpr int kFileNotOpen = 103;
 constexpr int kFileNotOpenForInput = 104;
 constexpr int kFileNotOpenForOutput = 105;
+
+// OpenAs's answer for a file that is not a regular one (no errno has this
+// value). It is refused as an access the file does not allow.
+constexpr int kNotRegular = -1;
 
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
@@ -50,19 +57,36 @@ TextFile::~TextFile() {
 }
 
 void TextFile::Fail(int error, bool writing) {
-  io_.Fail(CodeForErrno(error, writing));
+  io_.Fail(error == kNotRegular ? kFileAccessDenied
+                                : CodeForErrno(error, writing));
 }
 
+// A FIFO would block the open until a writer or reader comes, and a device
+// or a folder is no file of lines: the open does not wait (O_NONBLOCK), and
+// anything but a regular file is closed again at once. Every write goes to
+// the real end of the file (O_APPEND), also when another program has added
+// to it or emptied it meanwhile.
 int TextFile::OpenAs(int flags) {
   if (fd_ >= 0) Close();
   if (buffer_.empty()) buffer_.resize(kBufferSize);
   begin_ = 0;
   end_ = 0;
   at_end_ = false;
-  const int fd = host_.Open(name_, flags, 0666);
-  if (fd < 0) return -fd;
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  if (writing) flags |= O_APPEND;
+  const int fd = host_.Open(name_, flags | O_NONBLOCK, 0666);
+  // ENXIO: a FIFO without a reader, or a device that is not there.
+  if (fd < 0) return -fd == ENXIO ? kNotRegular : -fd;
+  struct stat info {};
+  int error = -host_.Stat(fd, info);
+  if (error == 0 && !S_ISREG(info.st_mode)) error = kNotRegular;
+  if (error == 0) error = -host_.SetStatusFlags(fd, flags & O_APPEND);
+  if (error != 0) {
+    host_.Close(fd);
+    return error;
+  }
   fd_ = fd;
-  writing_ = (flags & O_ACCMODE) != O_RDONLY;
+  writing_ = writing;
   return 0;
 }
 
@@ -72,15 +96,125 @@ void TextFile::Create() {
   Check(io_);
 }
 
+void TextFile::CreateDurable(Hold hold) {
+  // Opened without O_TRUNC, so that the emptying can wait for the lock.
+  bool created = true;
+  int error = OpenAs(O_WRONLY | O_CREAT | O_EXCL);
+  if (error == EEXIST) {
+    created = false;
+    error = OpenAs(O_WRONLY);
+  }
+  if (error != 0) Fail(error, true);
+  Check(io_);
+  if (hold == Hold::kLock) Lock();
+  if (const int cut = host_.Truncate(fd_, 0); cut < 0) Fail(-cut, true);
+  Check(io_);
+  Sync();
+  if (created) SyncFolder();
+}
+
+void TextFile::SyncFolder() {
+  const size_t slash = name_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                          : name_.substr(0, slash);
+  const int fd = host_.Open(folder, O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) {
+    Fail(-fd, true);
+  } else {
+    const int synced = host_.SyncFolder(fd);
+    const int closed = host_.Close(fd);
+    if (synced < 0) Fail(-synced, true);
+    if (closed < 0) Fail(-closed, true);
+  }
+  Check(io_);
+}
+
 void TextFile::Append() { FinishAppendOpen(OpenAs(O_RDWR)); }
 
-bool TextFile::TryAppend() {
+bool TextFile::TryAppend(Hold hold) {
   const int error = OpenAs(O_RDWR);
   // Only a missing file means "no bank yet"; any other failure must not
   // lead the caller to create the file anew over existing questions.
   if (error == ENOENT) return false;
+  if (error == 0 && hold == Hold::kLock) Lock();
   FinishAppendOpen(error);
   return true;
+}
+
+void TextFile::Lock(bool exclusive) {
+  if (fd_ < 0) io_.Fail(kFileNotOpen);
+  if (!io_.Pending()) {
+    const int result = host_.Lock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+    if (result < 0) Fail(-result, writing_);
+  }
+  Check(io_);
+}
+
+void TextFile::Unlock() {
+  if (fd_ < 0) io_.Fail(kFileNotOpen);
+  if (!io_.Pending()) {
+    const int result = host_.Lock(fd_, LOCK_UN);
+    if (result < 0) Fail(-result, writing_);
+  }
+  Check(io_);
+}
+
+void TextFile::KeepLines(int64_t lines) {
+  if (CanWrite()) HandOver();
+  Check(io_);
+  const off_t start = host_.Seek(fd_, 0, SEEK_SET);
+  if (start < 0) Fail(static_cast<int>(-start), false);
+  Check(io_);
+  // Line ends as SkipLine passes them: a carriage return, and one line feed
+  // right after it. `cut` is where the first `lines` lines end; the file is
+  // cut there only when a readable byte follows.
+  int64_t counted = 0;
+  off_t cut = lines <= 0 ? 0 : -1;
+  off_t line_end = -1;  // a carriage return seen: the line ends here or after
+                        // the line feed that may follow
+  bool more = false;
+  const auto end_line = [&](off_t at) {
+    line_end = -1;
+    if (++counted == lines) cut = at;
+  };
+  off_t block_at = 0;
+  bool stop = false;
+  while (!stop) {
+    HonourEndRequest();
+    const ssize_t got = host_.Read(fd_, buffer_.data(), kBufferSize);
+    if (got < 0) Fail(static_cast<int>(-got), false);
+    Check(io_);
+    if (got == 0) break;
+    for (ssize_t i = 0; i < got && !stop; ++i) {
+      const char c = buffer_[i];
+      const off_t at = block_at + i;
+      if (line_end >= 0) {
+        if (c == kLineFeed) {
+          end_line(at + 1);
+          continue;
+        }
+        end_line(at);
+      }
+      if (c == kEndMark) {
+        stop = true;
+      } else if (cut >= 0) {
+        more = true;
+        stop = true;
+      } else if (c == kCarriageReturn) {
+        line_end = at + 1;
+      }
+    }
+    block_at += got;
+  }
+  if (line_end >= 0) end_line(line_end);
+  if (cut >= 0 && more) {
+    if (const int result = host_.Truncate(fd_, cut); result < 0) {
+      Fail(-result, true);
+    }
+    ends_inside_line_ = false;
+  }
+  Check(io_);
 }
 
 // Read-write, since the cut has to read the end of the file.
@@ -244,6 +378,9 @@ void TextFile::Sync() {
 // one, and nothing after it is ever read.
 bool TextFile::Fill() {
   if (at_end_) return false;
+  // A long read (a huge or sparse file) must not keep a hang-up or
+  // terminate from ending the program.
+  HonourEndRequest();
   begin_ = 0;
   end_ = 0;
   const ssize_t got = host_.Read(fd_, buffer_.data(), kBufferSize);
@@ -278,40 +415,53 @@ uint8_t TextFile::ReadChar() {
   return result;
 }
 
+bool TextFile::ScanInt(int16_t& value) {
+  value = 0;
+  int next;
+  while ((next = PeekByte()) >= 0 && next <= ' ') ++begin_;
+  // The token runs to the next character of code 0 to 32 or the end. It is
+  // consumed whole, and only a sign and digits in range are a number.
+  size_t length = 0;
+  bool digits = false;
+  bool well_formed = true;
+  bool negative = false;
+  int32_t magnitude = 0;
+  while ((next = PeekByte()) > ' ') {
+    ++begin_;
+    if (length == 0 && (next == '+' || next == '-')) {
+      negative = next == '-';
+    } else if (next >= '0' && next <= '9') {
+      digits = true;
+      if (magnitude <= 32768) magnitude = magnitude * 10 + (next - '0');
+    } else {
+      well_formed = false;
+    }
+    ++length;
+  }
+  if (length == 0) return true;  // the end: 0
+  if (!well_formed || !digits || magnitude > (negative ? 32768 : 32767)) {
+    return false;
+  }
+  value = static_cast<int16_t>(negative ? -magnitude : magnitude);
+  return true;
+}
+
 int16_t TextFile::ReadInt() {
   int16_t result = 0;
-  if (CanRead()) {
-    int next;
-    while ((next = PeekByte()) >= 0 && next <= ' ') ++begin_;
-    // The token runs to the next character of code 0 to 32 or the end. It
-    // is consumed whole, and only a sign and digits in range are a number.
-    size_t length = 0;
-    bool digits = false;
-    bool well_formed = true;
-    bool negative = false;
-    int32_t magnitude = 0;
-    while ((next = PeekByte()) > ' ') {
-      ++begin_;
-      if (length == 0 && (next == '+' || next == '-')) {
-        negative = next == '-';
-      } else if (next >= '0' && next <= '9') {
-        digits = true;
-        if (magnitude <= 32768) magnitude = magnitude * 10 + (next - '0');
-      } else {
-        well_formed = false;
-      }
-      ++length;
-    }
-    if (length > 0 && !io_.Pending()) {
-      if (!well_formed || !digits || magnitude > (negative ? 32768 : 32767)) {
-        io_.Fail(kInvalidNumericFormat);
-      } else {
-        result = static_cast<int16_t>(negative ? -magnitude : magnitude);
-      }
-    }
+  if (CanRead() && !ScanInt(result) && !io_.Pending()) {
+    io_.Fail(kInvalidNumericFormat);
   }
   Check(io_);
   return result;
+}
+
+bool TextFile::TryReadInt(int16_t& value) {
+  value = 0;
+  bool well_formed = true;
+  if (CanRead()) well_formed = ScanInt(value) || io_.Pending();
+  Check(io_);
+  if (!well_formed) value = 0;
+  return well_formed;
 }
 
 void TextFile::ReadRestOfLine(std::string& into) {
@@ -364,7 +514,7 @@ bool TextFile::Eof() {
 
 off_t TextFile::WrittenLength() {
   if (fd_ < 0 || !writing_) return -1;
-  const off_t at = host_.Seek(fd_, 0, SEEK_CUR);
+  const off_t at = host_.Seek(fd_, 0, SEEK_END);
   return at < 0 ? -1 : at + static_cast<off_t>(end_);
 }
 

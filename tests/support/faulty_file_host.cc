@@ -1,5 +1,6 @@
 #include "support/faulty_file_host.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace talno::testing {
@@ -18,58 +19,109 @@ void FaultyFileHost::Arm(FileFault fault) {
   passed_ = 0;
 }
 
-bool FaultyFileHost::Strike(FileOp op, const std::string& name) {
-  if (!fault_ || fault_->op != op) return false;
-  if (!fault_->file.empty() && fault_->file != name) return false;
-  if (passed_ < fault_->after) {
-    ++passed_;
-    return false;
+int FaultyFileHost::calls(FileOp op) const {
+  if (op == FileOp::kAny) {
+    int all = 0;
+    for (const auto& [kind, count] : calls_) all += count;
+    return all;
   }
-  ++injected_;
-  return true;
+  const auto found = calls_.find(op);
+  return found == calls_.end() ? 0 : found->second;
 }
 
-std::string FaultyFileHost::NameOf(int fd) const {
+int FaultyFileHost::Strike(FileOp op, const std::string& name) {
+  ++calls_[op];
+  if (dead_) return EIO;
+  if (!fault_ || (fault_->op != op && fault_->op != FileOp::kAny)) return 0;
+  if (!fault_->file.empty() && fault_->file != name) return 0;
+  if (passed_ < fault_->after) {
+    ++passed_;
+    return 0;
+  }
+  ++injected_;
+  if (fault_->kill) {
+    dead_ = true;
+    throw Killed{};
+  }
+  const int error = fault_->error;
+  if (fault_->once) fault_.reset();
+  return error;
+}
+
+int FaultyFileHost::Strike(FileOp op, int fd) {
   const auto found = names_.find(fd);
-  return found == names_.end() ? std::string() : found->second;
+  return Strike(op, found == names_.end() ? std::string() : found->second);
 }
 
 int FaultyFileHost::Open(const std::string& path, int flags, int mode) {
-  if (Strike(FileOp::kOpen, BaseName(path))) return -fault_->error;
+  if (const int error = Strike(FileOp::kOpen, BaseName(path))) return -error;
   const int fd = real_.Open(path, flags, mode);
-  if (fd >= 0) names_[fd] = BaseName(path);
+  if (fd >= 0) {
+    names_[fd] = BaseName(path);
+    ++opened_[path];
+  }
   return fd;
 }
 
 ssize_t FaultyFileHost::Read(int fd, void* buffer, size_t size) {
-  if (Strike(FileOp::kRead, NameOf(fd))) return -fault_->error;
+  if (const int error = Strike(FileOp::kRead, fd)) return -error;
   return real_.Read(fd, buffer, size);
 }
 
 ssize_t FaultyFileHost::Write(int fd, const void* buffer, size_t size) {
-  if (Strike(FileOp::kWrite, NameOf(fd))) return -fault_->error;
+  if (const int error = Strike(FileOp::kWrite, fd)) return -error;
   return real_.Write(fd, buffer, size);
 }
 
 off_t FaultyFileHost::Seek(int fd, off_t offset, int whence) {
+  if (const int error = Strike(FileOp::kSeek, fd)) return -error;
   return real_.Seek(fd, offset, whence);
 }
 
 int FaultyFileHost::Truncate(int fd, off_t length) {
-  if (Strike(FileOp::kTruncate, NameOf(fd))) return -fault_->error;
+  if (const int error = Strike(FileOp::kTruncate, fd)) return -error;
   return real_.Truncate(fd, length);
 }
 
 int FaultyFileHost::Sync(int fd) {
-  if (Strike(FileOp::kSync, NameOf(fd))) return -fault_->error;
+  if (const int error = Strike(FileOp::kSync, fd)) return -error;
   return real_.Sync(fd);
 }
 
+int FaultyFileHost::SyncFolder(int fd) {
+  if (const int error = Strike(FileOp::kSync, fd)) return -error;
+  return real_.SyncFolder(fd);
+}
+
+// The descriptor is released even when the close fails or the program is
+// dead: a dead program's descriptors go with it.
 int FaultyFileHost::Close(int fd) {
-  const bool fail = Strike(FileOp::kClose, NameOf(fd));
+  int error = 0;
+  try {
+    error = Strike(FileOp::kClose, fd);
+  } catch (const Killed&) {
+    names_.erase(fd);
+    real_.Close(fd);
+    throw;
+  }
   names_.erase(fd);
   const int result = real_.Close(fd);
-  return fail ? -fault_->error : result;
+  return error != 0 ? -error : result;
+}
+
+int FaultyFileHost::Stat(int fd, struct stat& info) {
+  if (const int error = Strike(FileOp::kStat, fd)) return -error;
+  return real_.Stat(fd, info);
+}
+
+int FaultyFileHost::SetStatusFlags(int fd, int flags) {
+  if (const int error = Strike(FileOp::kFlags, fd)) return -error;
+  return real_.SetStatusFlags(fd, flags);
+}
+
+int FaultyFileHost::Lock(int fd, int operation) {
+  if (const int error = Strike(FileOp::kLock, fd)) return -error;
+  return real_.Lock(fd, operation);
 }
 
 }  // namespace talno::testing

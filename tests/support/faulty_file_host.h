@@ -1,5 +1,6 @@
-// A file host over the real calls that makes one chosen kind of call fail
-// with a chosen errno, for the fault tests of the file rules and screens.
+// A file host over the real calls that makes a chosen kind of call fail with
+// a chosen errno, or stops the program there as a kill would, for the fault
+// tests and the fault loop.
 #ifndef TALNO_TESTS_SUPPORT_FAULTY_FILE_HOST_H_
 #define TALNO_TESTS_SUPPORT_FAULTY_FILE_HOST_H_
 
@@ -13,24 +14,45 @@
 
 namespace talno::testing {
 
-enum class FileOp { kOpen, kRead, kWrite, kSync, kClose, kTruncate };
+// kAny matches every call of every kind (a kill at the Nth call).
+enum class FileOp {
+  kOpen,
+  kRead,
+  kWrite,
+  kSeek,
+  kSync,  // fdatasync, and fsync of a folder
+  kClose,
+  kTruncate,
+  kStat,
+  kFlags,  // fcntl F_SETFL
+  kLock,   // flock
+  kAny,
+};
 
-// What to make fail. Every call of `op` (on `file`, when it is not empty)
-// after the first `after` successful ones fails with `error`, until the
-// fault is disarmed.
+// What to make fail. The calls of `op` (on `file`, when it is not empty)
+// after the first `after` successful ones fail with `error`: every one of
+// them until the fault is disarmed, or with `once` the first only. With
+// `kill` the first of them does not happen at all: the host throws Killed,
+// and from then on no call reaches the files (each fails with EIO), as if
+// the program had died at that call.
 struct FileFault {
   FileOp op = FileOp::kWrite;
   int error = 0;       // ENOSPC, EROFS, EACCES, EMFILE, ...
   std::string file{};  // a file name as opened ("tfquest.dat"); empty: any file
   int after = 0;       // calls that succeed before the first failure
+  bool once = false;
+  bool kill = false;
 };
+
+// Thrown by a host armed with a kill, at the call where the program dies.
+struct Killed {};
 
 // Usage:
 //   FaultyFileHost host({.op = FileOp::kWrite, .error = ENOSPC,
 //                        .file = "tfquest.dat", .after = 1});
 //   UseFileHost(host);  // in a ScreenTest
 // A failing call does nothing (a failing close still releases the
-// descriptor). Seeks always pass through.
+// descriptor).
 class FaultyFileHost : public FileHost {
  public:
   FaultyFileHost() = default;
@@ -41,6 +63,11 @@ class FaultyFileHost : public FileHost {
   void Disarm() { fault_.reset(); }
   // How many calls were made to fail so far.
   int injected() const { return injected_; }
+  // Calls of `op` made so far (kAny: all calls), failed ones included.
+  int calls(FileOp op) const;
+  bool dead() const { return dead_; }
+  // Every path opened so far, as given.
+  const std::map<std::string, int>& opened() const { return opened_; }
 
   int Open(const std::string& path, int flags, int mode) override;
   ssize_t Read(int fd, void* buffer, size_t size) override;
@@ -48,18 +75,26 @@ class FaultyFileHost : public FileHost {
   off_t Seek(int fd, off_t offset, int whence) override;
   int Truncate(int fd, off_t length) override;
   int Sync(int fd) override;
+  int SyncFolder(int fd) override;
   int Close(int fd) override;
+  int Stat(int fd, struct stat& info) override;
+  int SetStatusFlags(int fd, int flags) override;
+  int Lock(int fd, int operation) override;
 
  private:
-  // True when this call is to fail; counts the call either way.
-  bool Strike(FileOp op, const std::string& name);
-  std::string NameOf(int fd) const;
+  // The errno this call is to fail with, or 0; counts the call either way.
+  // Throws Killed for a kill.
+  int Strike(FileOp op, int fd);
+  int Strike(FileOp op, const std::string& name);
 
   FileHost& real_ = PosixFileHost();
   std::optional<FileFault> fault_;
   int passed_ = 0;
   int injected_ = 0;
+  bool dead_ = false;
+  std::map<FileOp, int> calls_;
   std::map<int, std::string> names_;  // open descriptors and their names
+  std::map<std::string, int> opened_;
 };
 
 }  // namespace talno::testing

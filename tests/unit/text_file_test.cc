@@ -34,7 +34,13 @@ class CountingFileHost : public FileHost {
     return real_.Truncate(fd, length);
   }
   int Sync(int fd) override { return real_.Sync(fd); }
+  int SyncFolder(int fd) override { return real_.SyncFolder(fd); }
   int Close(int fd) override { return real_.Close(fd); }
+  int Stat(int fd, struct stat& info) override { return real_.Stat(fd, info); }
+  int SetStatusFlags(int fd, int flags) override {
+    return real_.SetStatusFlags(fd, flags);
+  }
+  int Lock(int fd, int operation) override { return real_.Lock(fd, operation); }
 
   int reads = 0;
   int writes = 0;
