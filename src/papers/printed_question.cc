@@ -103,16 +103,24 @@ void ProbePrinter(Machine& machine, std::string_view probe_line) {
   } while (CheckPrinterReady(machine, PrinterCheck::kRetry) != kPrinterReady);
 }
 
+std::string OnPaper(std::string_view text) {
+  std::string paper(text);
+  for (char& c : paper) {
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  }
+  return paper;
+}
+
 void PrintQuestionLine(Printer& printer, int number,
                        const PrintedQuestion& question) {
-  printer.WriteLn(std::to_string(number) + "," + question.text);
+  printer.WriteLn(std::to_string(number) + "," + OnPaper(question.text));
 }
 
 void PrintChoiceLines(Printer& printer, const PrintedQuestion& question) {
   if (question.choice_count < 3 || question.choice_count > 5) return;
   for (int i = 0; i < question.choice_count; ++i) {
     printer.WriteLn(std::string(1, static_cast<char>('a' + i)) + "," +
-                    question.choices[i]);
+                    OnPaper(question.choices[i]));
   }
 }
 

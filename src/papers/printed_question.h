@@ -57,6 +57,13 @@ int16_t ReadNumber(Machine& machine, const char* prompt, bool skip_rest);
 // variant); while the printer refuses, sends it again after the dialog.
 void ProbePrinter(Machine& machine, std::string_view probe_line);
 
+// A text from a bank file as it goes on paper. Printed output holds no
+// printer control codes, and a bank file written by another program may
+// hold some (a form feed, an escape, a tab): each character below 32 is
+// printed as a blank, which keeps the rest of the line where it stands. The
+// screen still shows such a character as its glyph.
+std::string OnPaper(std::string_view text);
+
 // The number, a comma and the text: "3, Text of the question".
 void PrintQuestionLine(Printer& printer, int number,
                        const PrintedQuestion& question);

@@ -9,6 +9,7 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
+#include "papers/printed_question.h"
 #include "platform/text_file.h"
 #include "ui/dialogs.h"
 
@@ -96,7 +97,7 @@ void PrintListing(Machine& machine, QuestionKind kind) {
     line += ',';
     line += question.text;
     line += question.tail;
-    printer.WriteLn(line);
+    printer.WriteLn(OnPaper(line));
     printer.WriteLn("  ");
 
     line = number;

@@ -283,7 +283,13 @@ void TextFile::Reset() {
   Check(io_);
 }
 
-bool TextFile::TryReset() { return OpenAs(O_RDONLY) == 0; }
+// Not a regular file is no "nothing entered yet": it ends the program.
+bool TextFile::TryReset() {
+  const int error = OpenAs(O_RDONLY);
+  if (error == kNotRegular) Fail(error, false);
+  Check(io_);
+  return error == 0;
+}
 
 // Closing a file that is not open does nothing.
 void TextFile::Close() {

@@ -41,7 +41,7 @@ int FaultyFileHost::Strike(FileOp op, const std::string& name) {
   ++injected_;
   if (fault_->kill) {
     dead_ = true;
-    throw Killed{};
+    return EIO;
   }
   const int error = fault_->error;
   if (fault_->once) fault_.reset();
@@ -96,14 +96,7 @@ int FaultyFileHost::SyncFolder(int fd) {
 // The descriptor is released even when the close fails or the program is
 // dead: a dead program's descriptors go with it.
 int FaultyFileHost::Close(int fd) {
-  int error = 0;
-  try {
-    error = Strike(FileOp::kClose, fd);
-  } catch (const Killed&) {
-    names_.erase(fd);
-    real_.Close(fd);
-    throw;
-  }
+  const int error = Strike(FileOp::kClose, fd);
   names_.erase(fd);
   const int result = real_.Close(fd);
   return error != 0 ? -error : result;

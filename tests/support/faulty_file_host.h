@@ -32,9 +32,9 @@ enum class FileOp {
 // What to make fail. The calls of `op` (on `file`, when it is not empty)
 // after the first `after` successful ones fail with `error`: every one of
 // them until the fault is disarmed, or with `once` the first only. With
-// `kill` the first of them does not happen at all: the host throws Killed,
-// and from then on no call reaches the files (each fails with EIO), as if
-// the program had died at that call.
+// `kill` the program dies at the first of them: from that call on nothing
+// reaches the files (each call fails with EIO and does nothing), so what is
+// on disk is what a kill there leaves, while the run goes on to its end.
 struct FileFault {
   FileOp op = FileOp::kWrite;
   int error = 0;       // ENOSPC, EROFS, EACCES, EMFILE, ...
@@ -43,9 +43,6 @@ struct FileFault {
   bool once = false;
   bool kill = false;
 };
-
-// Thrown by a host armed with a kill, at the call where the program dies.
-struct Killed {};
 
 // Usage:
 //   FaultyFileHost host({.op = FileOp::kWrite, .error = ENOSPC,
@@ -83,7 +80,6 @@ class FaultyFileHost : public FileHost {
 
  private:
   // The errno this call is to fail with, or 0; counts the call either way.
-  // Throws Killed for a kill.
   int Strike(FileOp op, int fd);
   int Strike(FileOp op, const std::string& name);
 

@@ -1,10 +1,14 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/faulty_file_host.h"
@@ -531,6 +535,116 @@ TEST_F(TextFileTest, CutBackDropsWhatWasWrittenSinceTheNotedLength) {
   file.WriteLn("F two");
   file.Close();
   EXPECT_EQ(folder_.Read("a.dat"), "T one\r\nF two\r\n");
+}
+
+// A FIFO, a device or a folder where a file should be: every way of opening
+// refuses it at once with "file access denied" (a FIFO would otherwise block
+// the open, and a device or a folder would be read for ever or fail
+// obscurely), and leaves nothing open.
+enum class NotAFile { kFifo, kFifoWithAReader, kDevZero, kFolder };
+enum class OpenKind {
+  kReset,
+  kTryReset,
+  kAppend,
+  kTryAppend,
+  kCreate,
+  kCreateDurable
+};
+
+class TextFileNotRegularTest
+    : public TextFileTest,
+      public ::testing::WithParamInterface<std::tuple<NotAFile, OpenKind>> {};
+
+TEST_P(TextFileNotRegularTest, IsRefusedAtOnceAsAccessDenied) {
+  const auto [what, how] = GetParam();
+  int reader = -1;
+  switch (what) {
+    case NotAFile::kFifo:
+      ASSERT_EQ(::mkfifo("bank.dat", 0600), 0);
+      break;
+    case NotAFile::kFifoWithAReader:
+      ASSERT_EQ(::mkfifo("bank.dat", 0600), 0);
+      reader = ::open("bank.dat", O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(reader, 0);
+      break;
+    case NotAFile::kDevZero:
+      ASSERT_EQ(::symlink("/dev/zero", "bank.dat"), 0);
+      break;
+    case NotAFile::kFolder:
+      ASSERT_EQ(::mkdir("bank.dat", 0700), 0);
+      break;
+  }
+  TextFile file(PosixFileHost(), io_, "bank.dat");
+  const int code = FailureOf([&, how = how] {
+    switch (how) {
+      case OpenKind::kReset:
+        return file.Reset();
+      case OpenKind::kTryReset:
+        file.TryReset();
+        return Check(io_);
+      case OpenKind::kAppend:
+        return file.Append();
+      case OpenKind::kTryAppend:
+        file.TryAppend();
+        return;
+      case OpenKind::kCreate:
+        return file.Create();
+      case OpenKind::kCreateDurable:
+        return file.CreateDurable(TextFile::Hold::kLock);
+    }
+  });
+  if (reader >= 0) ::close(reader);
+  EXPECT_EQ(code, 5);
+  EXPECT_FALSE(file.is_open());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileNotRegularTest,
+    ::testing::Combine(
+        ::testing::Values(NotAFile::kFifo, NotAFile::kFifoWithAReader,
+                          NotAFile::kDevZero, NotAFile::kFolder),
+        ::testing::Values(OpenKind::kReset, OpenKind::kTryReset,
+                          OpenKind::kAppend, OpenKind::kTryAppend,
+                          OpenKind::kCreate, OpenKind::kCreateDurable)));
+
+// KeepLines cuts after the first N lines as SkipLine counts them, and only
+// when something readable follows; it must agree across the 64 KiB blocks
+// in which it reads.
+TEST_F(TextFileTest, KeepLinesCutsAfterTheLinesAsTheReadersCountThem) {
+  const std::string block_long(65535, 'x');  // the CR ends a block
+  const struct {
+    std::string before;
+    int64_t lines;
+    std::string after;
+  } cases[] = {
+      {"a\r\nb\r\nc\r\n", 2, "a\r\nb\r\n"},
+      {"a\r\nb\r\nc", 2, "a\r\nb\r\n"},
+      {"a\r\nb\r\n", 2, "a\r\nb\r\n"},
+      {"a\r\nb", 2, "a\r\nb"},
+      {"a\r\nb\r\n", 0, ""},
+      {"", 0, ""},
+      {"a\rb\r\nc", 1, "a\r"},
+      {"a\r\r\nc", 1, "a\r"},
+      {"a\nb\r\nc\r\n", 1, "a\nb\r\n"},
+      // Nothing readable after the line: a mark beyond the last 128 bytes
+      // (Append cuts at one within them).
+      {"a\r\n" + Hex("1A") + std::string(200, 'b'), 1,
+       "a\r\n" + Hex("1A") + std::string(200, 'b')},
+      {block_long + "\r\n" + "next\r\n", 1, block_long + "\r\n"},
+      {block_long + "\rnext\r\n", 1, block_long + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToHex(c.before.substr(0, 16)) + " keep " +
+                 std::to_string(c.lines));
+    folder_.Write("a.dat", c.before);
+    TextFile file(PosixFileHost(), io_, "a.dat");
+    file.Append();
+    file.KeepLines(c.lines);
+    file.Close();
+    const std::string after = folder_.Read("a.dat");
+    EXPECT_EQ(after.size(), c.after.size());
+    EXPECT_TRUE(after == c.after) << ToHex(after.substr(0, 40));
+  }
 }
 
 }  // namespace

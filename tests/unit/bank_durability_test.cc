@@ -1,0 +1,297 @@
+// What a crash, a kill or a double fault can do to the bank: the order of a
+// save's writes and syncs, the debris that an interrupted save leaves and
+// the next opening for adding removes, and a kill at every call of a save
+// and of a start-over.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bank/question_bank.h"
+#include "support/bank_check.h"
+#include "support/faulty_file_host.h"
+#include "support/screen_test.h"
+
+namespace talno::testing {
+namespace {
+
+// Records the writes, syncs and locks that reach the files, in order.
+class RecordingFileHost : public FaultyFileHost {
+ public:
+  ssize_t Write(int fd, const void* buffer, size_t size) override {
+    log.push_back("write " + names[fd]);
+    return FaultyFileHost::Write(fd, buffer, size);
+  }
+  int Sync(int fd) override {
+    log.push_back("sync " + names[fd]);
+    return FaultyFileHost::Sync(fd);
+  }
+  int SyncFolder(int fd) override {
+    log.push_back("sync folder");
+    return FaultyFileHost::SyncFolder(fd);
+  }
+  int Truncate(int fd, off_t length) override {
+    log.push_back("truncate " + names[fd]);
+    return FaultyFileHost::Truncate(fd, length);
+  }
+  int Lock(int fd, int operation) override {
+    log.push_back((operation == LOCK_UN ? "unlock " : "lock ") + names[fd]);
+    return FaultyFileHost::Lock(fd, operation);
+  }
+  int Open(const std::string& path, int flags, int mode) override {
+    const int fd = FaultyFileHost::Open(path, flags, mode);
+    if (fd >= 0) names[fd] = path;
+    return fd;
+  }
+
+  std::vector<std::string> log;
+  std::map<int, std::string> names;
+};
+
+class BankDurabilityTest : public ScreenTest {
+ protected:
+  void WriteBank(const std::vector<StoredQuestion>& questions) {
+    BankBytes(questions).WriteTo(folder_);
+  }
+  // Leaves a question in the scratch files the way the entry screen does.
+  static void Stage(MultipleChoiceFiles& scratch, const StoredQuestion& q) {
+    scratch.questions.Create();
+    for (TextFile& choices : scratch.choices) choices.Create();
+    scratch.questions.WriteLn(std::to_string(q.choice_count) + " " + q.answer +
+                              " " + q.text);
+    for (const std::string& choice : q.choices) {
+      scratch.ChoicesFor(q.choice_count).WriteLn(choice);
+    }
+  }
+  // Opens the bank for adding, as "N" does, and saves `q` through the
+  // scratch files.
+  void AddQuestion(const StoredQuestion& q) {
+    MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
+    MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine());
+    ASSERT_TRUE(OpenBankForAdding(bank.questions, bank.choices));
+    Stage(scratch, q);
+    SaveMultipleChoiceQuestion(q.choice_count, scratch, bank);
+  }
+  std::vector<std::string> Ids() {
+    const BankReadBack read = ReadBackMultipleChoiceBank(machine());
+    EXPECT_EQ(read.fault, "");
+    return read.ids;
+  }
+};
+
+TEST_F(BankDurabilityTest, SaveSyncsTheChoicesBeforeTheQuestionLineGoesOut) {
+  WriteBank({SelfNamedQuestion("1", 4)});
+  RecordingFileHost host;
+  UseFileHost(host);
+  MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
+  MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine());
+  ASSERT_TRUE(OpenBankForAdding(bank.questions, bank.choices));
+  Stage(scratch, SelfNamedQuestion("2", 4));
+  host.log.clear();
+  SaveMultipleChoiceQuestion(4, scratch, bank);
+  std::vector<std::string> bank_calls;
+  for (const std::string& call : host.log) {
+    if (call.find("tem") == std::string::npos) bank_calls.push_back(call);
+  }
+  EXPECT_EQ(bank_calls, (std::vector<std::string>{
+                            "lock mcquest.dat", "write mcchoice.002",
+                            "sync mcchoice.002", "write mcquest.dat",
+                            "sync mcquest.dat", "unlock mcquest.dat"}));
+  bank.questions.Close();
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(BankDurabilityTest, StartingOverEmptiesTheQuestionFileFirst) {
+  WriteBank({SelfNamedQuestion("1", 3), SelfNamedQuestion("2", 5)});
+  RecordingFileHost host;
+  UseFileHost(host);
+  {
+    MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
+    StartBankOver(bank.questions, bank.choices);
+  }
+  std::vector<std::string> changes;
+  for (const std::string& call : host.log) {
+    if (call.rfind("write", 0) != 0) changes.push_back(call);
+  }
+  EXPECT_EQ(changes, (std::vector<std::string>{
+                         "lock mcquest.dat", "truncate mcquest.dat",
+                         "sync mcquest.dat", "truncate mcchoice.001",
+                         "sync mcchoice.001", "truncate mcchoice.002",
+                         "sync mcchoice.002", "truncate mcchoice.003",
+                         "sync mcchoice.003", "unlock mcquest.dat"}));
+  for (const char* name : MultipleChoiceBankBytes::kFileNames) {
+    EXPECT_EQ(folder_.Read(name), "") << name;
+  }
+}
+
+TEST_F(BankDurabilityTest, CreatingAFileSyncsItsFolderOnce) {
+  RecordingFileHost host;
+  UseFileHost(host);
+  {
+    TextFile bank(machine(), kTrueFalseQuestionFile);
+    StartBankOver(bank);
+  }
+  int folder_syncs = 0;
+  for (const std::string& call : host.log)
+    folder_syncs += call == "sync folder";
+  EXPECT_EQ(folder_syncs, 1);
+  host.log.clear();
+  {
+    TextFile bank(machine(), kTrueFalseQuestionFile);
+    StartBankOver(bank);  // it exists now: no folder sync
+  }
+  EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "sync folder"), 0);
+}
+
+// Opening for adding removes the choice lines beyond what the question lines
+// call for, and only those.
+struct DebrisCase {
+  const char* name;
+  std::string questions;      // mcquest.dat
+  std::string choices;        // mcchoice.001
+  std::string choices_after;  // mcchoice.001 once opened for adding
+  // mcchoice.003 holds five lines, called for by no line of these banks:
+  // all debris, unless what the lines call for is unknown.
+  bool unknown = false;
+};
+
+void PrintTo(const DebrisCase& c, std::ostream* out) { *out << c.name; }
+
+class BankDebrisTest : public BankDurabilityTest,
+                       public ::testing::WithParamInterface<DebrisCase> {};
+
+TEST_P(BankDebrisTest, OpeningForAddingLeavesExactlyTheGroupsCalledFor) {
+  const DebrisCase& c = GetParam();
+  folder_.Write("mcquest.dat", c.questions);
+  folder_.Write("mcchoice.001", c.choices);
+  folder_.Write("mcchoice.002", "");
+  folder_.Write("mcchoice.003", "e1\r\ne2\r\ne3\r\ne4\r\ne5\r\n");
+  {
+    MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
+    ASSERT_TRUE(OpenBankForAdding(bank.questions, bank.choices));
+  }
+  EXPECT_EQ(ToHex(folder_.Read("mcchoice.001")), ToHex(c.choices_after));
+  EXPECT_EQ(folder_.Read("mcchoice.003"),
+            c.unknown ? "e1\r\ne2\r\ne3\r\ne4\r\ne5\r\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BankDebrisTest,
+    ::testing::Values(
+        DebrisCase{"WholeLinesBeyondTheGroups", "3 a Q\r\n",
+                   "1\r\n2\r\n3\r\nx\r\ny\r\nz\r\n", "1\r\n2\r\n3\r\n"},
+        DebrisCase{"PartOfALineBeyond", "3 a Q\r\n", "1\r\n2\r\n3\r\nx",
+                   "1\r\n2\r\n3\r\n"},
+        DebrisCase{"AnEmptiedQuestionFileCallsForNone", "",
+                   "old\r\nold\r\nold\r\n", ""},
+        DebrisCase{"CarriageReturnsAloneEndLines", "3 a Q\r\n",
+                   "1\r2\r3\rx\r\n", "1\r2\r3\r"},
+        DebrisCase{"LineFeedsAloneDoNot", "3 a Q\r\n", "1\n\r\n2\r\n3\r\nx\r\n",
+                   "1\n\r\n2\r\n3\r\n"},
+        DebrisCase{"OtherCountsAndEmptyLinesAsTheLookupPassesThem",
+                   "3 a Q\r\n\r\n7 b Q\r\n3 c Q\r\n",
+                   "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n",
+                   "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"},
+        // Not the debris of a save: left as the rules read it.
+        DebrisCase{"FewerLinesThanCalledForStay", "3 a Q\r\n3 b R\r\n",
+                   "1\r\n2\r\n3\r\n4\r\n", "1\r\n2\r\n3\r\n4\r\n"},
+        DebrisCase{"AnOpenLastLineThatIsCalledForIsEnded", "3 a Q\r\n",
+                   "1\r\n2\r\n3", "1\r\n2\r\n3\r\n"},
+        DebrisCase{"ACountThatIsNoNumberLeavesEverything", "3 a Q\r\nx b R\r\n",
+                   "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
+                   "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BankDurabilityTest, ReadersPassOverDebrisAndAddingRemovesIt) {
+  // A save killed after its choices: they are there, its line is not.
+  StoredQuestion lost = SelfNamedQuestion("lost", 4);
+  MultipleChoiceBankBytes bytes = BankBytes({SelfNamedQuestion("1", 4), lost});
+  bytes.questions = BankBytes({SelfNamedQuestion("1", 4)}).questions;
+  bytes.WriteTo(folder_);
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"1"}));
+  AddQuestion(SelfNamedQuestion("2", 4));
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
+}
+
+// A kill at every file call of a save and of a start-over: afterwards the
+// bank holds every question saved before (or, after a start-over, none of
+// them, or all of them while the question file was not yet emptied), the
+// one being saved whole or not at all, and the next question saved reads
+// back with its own choices.
+enum class Interrupted { kSave, kStartOver };
+
+class BankKillTest : public BankDurabilityTest,
+                     public ::testing::WithParamInterface<Interrupted> {};
+
+TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
+  const std::vector<StoredQuestion> before = {SelfNamedQuestion("1", 4),
+                                              SelfNamedQuestion("2", 3),
+                                              SelfNamedQuestion("3", 4)};
+  const std::vector<std::string> before_ids = {"1", "2", "3"};
+  int kills = 0;
+  for (int call = 0;; ++call) {
+    SCOPED_TRACE("killed at call " + std::to_string(call + 1));
+    WriteBank(before);
+    FaultyFileHost host;
+    UseFileHost(host);
+    {
+      MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
+      MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine());
+      try {
+        if (GetParam() == Interrupted::kSave) {
+          ASSERT_TRUE(OpenBankForAdding(bank.questions, bank.choices));
+          Stage(scratch, SelfNamedQuestion("new", 4));
+          host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
+          SaveMultipleChoiceQuestion(4, scratch, bank);
+        } else {
+          host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
+          StartBankOver(bank.questions, bank.choices);
+        }
+      } catch (const RuntimeError& error) {
+        EXPECT_TRUE(host.dead()) << error.what();
+      }
+    }
+    const bool killed = host.dead();
+    UseFileHost(PosixFileHost());
+    std::vector<std::string> ids = Ids();
+    EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/false), "");
+    if (GetParam() == Interrupted::kSave) {
+      std::vector<std::string> with_new = before_ids;
+      with_new.push_back("new");
+      EXPECT_TRUE(ids == before_ids || ids == with_new);
+      if (!killed) {
+        EXPECT_EQ(ids, with_new);
+      }
+    } else {
+      EXPECT_TRUE(ids.empty() || ids == before_ids);
+      if (!killed) {
+        EXPECT_TRUE(ids.empty());
+      }
+    }
+    AddQuestion(SelfNamedQuestion("next", 4));
+    ids.push_back("next");
+    EXPECT_EQ(Ids(), ids);
+    EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
+    if (!killed) break;
+    ++kills;
+  }
+  EXPECT_GE(kills, 8);  // every call of the interrupted step was reached
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BankKillTest,
+                         ::testing::Values(Interrupted::kSave,
+                                           Interrupted::kStartOver),
+                         [](const auto& info) {
+                           return info.param == Interrupted::kSave
+                                      ? "Save"
+                                      : "StartOver";
+                         });
+
+}  // namespace
+}  // namespace talno::testing
