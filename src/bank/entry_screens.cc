@@ -41,7 +41,7 @@ constexpr EntryKind kEntryKinds[] = {
 struct EntryFiles {
   std::vector<TextFile*> bank;
   std::vector<TextFile*> scratch;
-  std::function<void(int choice_count)> save;
+  std::function<void(const MultipleChoiceQuestion& typed)> save;
 
   TextFile& ScratchQuestion() { return *scratch.front(); }
   TextFile& ScratchChoicesFor(int choice_count) {
@@ -112,15 +112,32 @@ char AskAnswer(Console& console, const EntryKind& kind, int choice_count) {
 
 // Takes the choices on a clear screen, each typed on the line below its
 // prompt, into the choice scratch file.
-void EnterChoices(Console& console, int choice_count, TextFile& scratch) {
+void EnterChoices(Console& console, TextFile& scratch,
+                  MultipleChoiceQuestion& typed) {
   static constexpr std::string_view kPrompts[] = {
       " Enter the first choice:", " Enter the second choice:",
       " Enter the third choice:", " Enter the fourth choice:",
       " Enter the fifth choice:"};
   console.ClrScr();
-  for (int i = 0; i < choice_count; ++i) {
+  for (int i = 0; i < typed.choice_count; ++i) {
     console.WriteLn(kPrompts[i]);
-    scratch.WriteLn(console.ReadLn());
+    typed.choices[i] = console.ReadLn();
+    scratch.WriteLn(typed.choices[i]);
+  }
+}
+
+// The save reads the pending question back from the scratch files, whose
+// failures end the program; what it saves is the question typed here, which
+// they hold unless another program in the same folder (they share the
+// scratch files) has replaced them meanwhile.
+void ReadBackScratch(const std::vector<TextFile*>& scratch, int choice_count) {
+  std::string line;
+  for (TextFile* file : scratch) file->Reset();
+  scratch.front()->ReadRestOfLine(line);
+  for (int i = 0; i < choice_count; ++i) {
+    TextFile& choices = *scratch[choice_count - 2];
+    choices.ReadRestOfLine(line);
+    choices.SkipLine();
   }
 }
 
@@ -136,22 +153,27 @@ void EnterQuestions(Machine& machine, QuestionKind which, EntryFiles& files) {
     console.ClrScr();
     for (TextFile* file : files.scratch) file->Create();
     TextFile& scratch = files.ScratchQuestion();
-    int choice_count = 0;
+    // What is typed, as the bank stores it (a count of 0 for true/false).
+    MultipleChoiceQuestion typed;
     if (kind.has_choices) {
-      choice_count = AskChoiceCount(console);
-      scratch.Write(std::string{static_cast<char>('0' + choice_count), ' '});
+      typed.choice_count = static_cast<int16_t>(AskChoiceCount(console));
+      scratch.Write(
+          std::string{static_cast<char>('0' + typed.choice_count), ' '});
     }
     DrawEntryScreen(console, kind.heading);
     console.GotoXY(1, 9);
     console.TextColor(kCyan);
-    const std::string text = console.ReadLn();
-    scratch.Write(std::string{AskAnswer(console, kind, choice_count), ' '});
-    scratch.WriteLn(text);
+    typed.text = " " + console.ReadLn();
+    typed.answer = AskAnswer(console, kind, typed.choice_count);
+    scratch.Write(std::string{typed.answer});
+    scratch.WriteLn(typed.text);
     if (kind.has_choices) {
-      EnterChoices(console, choice_count,
-                   files.ScratchChoicesFor(choice_count));
+      EnterChoices(console, files.ScratchChoicesFor(typed.choice_count), typed);
     }
-    if (AskToSave(console)) files.save(choice_count);
+    if (AskToSave(console)) {
+      ReadBackScratch(files.scratch, typed.choice_count);
+      files.save(typed);
+    }
   } while (AskToContinue(console));
   for (TextFile* file : files.bank) file->Close();
   for (TextFile* file : files.scratch) file->Close();
@@ -164,15 +186,18 @@ void EnterTrueFalseQuestions(Machine& machine) {
   TextFile bank(machine, kTrueFalseQuestionFile);
   TextFile scratch(machine, kTrueFalseScratchFile);
   EntryFiles files{
-      {&bank}, {&scratch}, [&](int) { SaveTrueFalseQuestion(scratch, bank); }};
+      {&bank}, {&scratch}, [&](const MultipleChoiceQuestion& typed) {
+        SaveTrueFalseQuestion({typed.answer, typed.text}, bank);
+      }};
   EnterQuestions(machine, QuestionKind::kTrueFalse, files);
 }
 
 void EnterMultipleChoiceQuestions(Machine& machine) {
   MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine);
   MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine);
-  EntryFiles files{bank.All(), scratch.All(), [&](int choice_count) {
-                     SaveMultipleChoiceQuestion(choice_count, scratch, bank);
+  EntryFiles files{bank.All(), scratch.All(),
+                   [&](const MultipleChoiceQuestion& typed) {
+                     SaveMultipleChoiceQuestion(typed, bank);
                    }};
   EnterQuestions(machine, QuestionKind::kMultipleChoice, files);
 }

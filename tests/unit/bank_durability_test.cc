@@ -73,7 +73,7 @@ class BankDurabilityTest : public ScreenTest {
   void AddQuestion(const StoredQuestion& q) {
     MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
     MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine());
-    ASSERT_TRUE(OpenBankForAdding(bank.questions, bank.choices));
+    ASSERT_TRUE(OpenBankForAdding(bank.All()));
     Stage(scratch, q);
     SaveMultipleChoiceQuestion(q.choice_count, scratch, bank);
   }
@@ -90,7 +90,7 @@ TEST_F(BankDurabilityTest, SaveSyncsTheChoicesBeforeTheQuestionLineGoesOut) {
   UseFileHost(host);
   MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
   MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine());
-  ASSERT_TRUE(OpenBankForAdding(bank.questions, bank.choices));
+  ASSERT_TRUE(OpenBankForAdding(bank.All()));
   Stage(scratch, SelfNamedQuestion("2", 4));
   host.log.clear();
   SaveMultipleChoiceQuestion(4, scratch, bank);
@@ -112,7 +112,7 @@ TEST_F(BankDurabilityTest, StartingOverEmptiesTheQuestionFileFirst) {
   UseFileHost(host);
   {
     MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
-    StartBankOver(bank.questions, bank.choices);
+    CreateBank(bank.All());
   }
   std::vector<std::string> changes;
   for (const std::string& call : host.log) {
@@ -134,7 +134,7 @@ TEST_F(BankDurabilityTest, CreatingAFileSyncsItsFolderOnce) {
   UseFileHost(host);
   {
     TextFile bank(machine(), kTrueFalseQuestionFile);
-    StartBankOver(bank);
+    CreateBank({&bank});
   }
   int folder_syncs = 0;
   for (const std::string& call : host.log)
@@ -143,7 +143,7 @@ TEST_F(BankDurabilityTest, CreatingAFileSyncsItsFolderOnce) {
   host.log.clear();
   {
     TextFile bank(machine(), kTrueFalseQuestionFile);
-    StartBankOver(bank);  // it exists now: no folder sync
+    CreateBank({&bank});  // it exists now: no folder sync
   }
   EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "sync folder"), 0);
 }
@@ -173,7 +173,7 @@ TEST_P(BankDebrisTest, OpeningForAddingLeavesExactlyTheGroupsCalledFor) {
   folder_.Write("mcchoice.003", "e1\r\ne2\r\ne3\r\ne4\r\ne5\r\n");
   {
     MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
-    ASSERT_TRUE(OpenBankForAdding(bank.questions, bank.choices));
+    ASSERT_TRUE(OpenBankForAdding(bank.All()));
   }
   EXPECT_EQ(ToHex(folder_.Read("mcchoice.001")), ToHex(c.choices_after));
   EXPECT_EQ(folder_.Read("mcchoice.003"),
@@ -245,13 +245,13 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
       MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine());
       try {
         if (GetParam() == Interrupted::kSave) {
-          ASSERT_TRUE(OpenBankForAdding(bank.questions, bank.choices));
+          ASSERT_TRUE(OpenBankForAdding(bank.All()));
           Stage(scratch, SelfNamedQuestion("new", 4));
           host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
           SaveMultipleChoiceQuestion(4, scratch, bank);
         } else {
           host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
-          StartBankOver(bank.questions, bank.choices);
+          CreateBank(bank.All());
         }
       } catch (const RuntimeError& error) {
         EXPECT_TRUE(host.dead()) << error.what();
