@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "shell/exchange_commands.h"
+
 namespace talno {
 namespace {
 
@@ -20,9 +22,17 @@ struct Subcommand {
 
 // Words that, as the first argument, hand the command line to a subcommand;
 // a folder of that name is given as ./NAME.
-constexpr std::array<Subcommand, 0> kSubcommands{};
+constexpr std::array<Subcommand, 2> kSubcommands{{
+    {"export", RunExport},
+    {"import", RunImport},
+}};
 
-constexpr char kUsage[] = "Usage: talno [--help|-h] [--version|-V] [FOLDER]\n";
+constexpr char kUsage[] =
+    "Usage: talno [--help|-h] [--version|-V] [FOLDER]\n"
+    "       talno export [--format gift|aiken|csv] [--kind tf|mc|both] "
+    "[FOLDER]\n"
+    "       talno import [--format gift|aiken|csv] [--skip-invalid] FILE "
+    "[FOLDER]\n";
 
 constexpr char kHelp[] =
     "TALNO keeps a bank of true/false and multiple-choice questions and\n"
@@ -32,6 +42,11 @@ constexpr char kHelp[] =
     "current folder: the question bank, answer.dat and the printer file LPT1\n"
     "are kept there. Give a folder named export or import as ./export or\n"
     "./import.\n"
+    "\n"
+    "talno export writes the bank to standard output as GIFT or Aiken (for\n"
+    "learning platforms) or CSV (for spreadsheets); talno import adds the\n"
+    "questions of such a file to the bank. 'talno export --help' and 'talno\n"
+    "import --help' tell more.\n"
     "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"

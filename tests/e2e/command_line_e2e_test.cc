@@ -15,7 +15,12 @@
 namespace talno::e2e {
 namespace {
 
-const std::string kUsage = "Usage: talno [--help|-h] [--version|-V] [FOLDER]\n";
+const std::string kUsage =
+    "Usage: talno [--help|-h] [--version|-V] [FOLDER]\n"
+    "       talno export [--format gift|aiken|csv] [--kind tf|mc|both] "
+    "[FOLDER]\n"
+    "       talno import [--format gift|aiken|csv] [--skip-invalid] FILE "
+    "[FOLDER]\n";
 
 // Files and folders in `folder`, recursively.
 std::vector<std::string> Contents(const std::string& folder) {

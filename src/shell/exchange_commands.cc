@@ -1,0 +1,354 @@
+#include "shell/exchange_commands.h"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank/aiken_format.h"
+#include "bank/bank_exchange.h"
+#include "bank/csv_format.h"
+#include "bank/exchange_question.h"
+#include "bank/gift_format.h"
+#include "bank/question_bank.h"
+#include "platform/file_host.h"
+#include "platform/io_status.h"
+#include "platform/whole_file.h"
+#include "shell/command_line.h"
+
+namespace talno {
+namespace {
+
+constexpr int kUsageError = 2;
+
+struct Format {
+  std::string_view name;
+  std::string (*write)(const std::vector<ExchangeQuestion>&);
+  ParsedQuestions (*parse)(std::string_view);
+  bool holds_true_false;
+  std::vector<std::string_view> extensions;
+};
+
+const std::vector<Format>& Formats() {
+  static const std::vector<Format> formats = {
+      {"gift", WriteGift, ParseGift, true, {".gift", ".txt"}},
+      {"aiken", WriteAiken, ParseAiken, false, {".aiken"}},
+      {"csv", WriteCsv, ParseCsv, true, {".csv"}},
+  };
+  return formats;
+}
+
+const Format* FormatNamed(std::string_view name) {
+  for (const Format& format : Formats()) {
+    if (format.name == name) return &format;
+  }
+  return nullptr;
+}
+
+const Format* FormatOfFile(std::string_view path) {
+  for (const Format& format : Formats()) {
+    for (const std::string_view extension : format.extensions) {
+      if (path.size() > extension.size() && path.ends_with(extension)) {
+        return &format;
+      }
+    }
+  }
+  return nullptr;
+}
+
+constexpr char kExportUsage[] =
+    "Usage: talno export [--format gift|aiken|csv] [--kind tf|mc|both] "
+    "[FOLDER]\n";
+constexpr char kImportUsage[] =
+    "Usage: talno import [--format gift|aiken|csv] [--skip-invalid] FILE "
+    "[FOLDER]\n";
+
+constexpr char kExportHelp[] =
+    "Writes the question bank of FOLDER (or of the current folder) to\n"
+    "standard output in UTF-8, each kind in code order: true/false first,\n"
+    "then multiple choice.\n"
+    "\n"
+    "  --format gift   GIFT, for learning platforms (the default); each\n"
+    "                  question named by kind and code, as ::MC 7::\n"
+    "  --format aiken  Aiken, multiple-choice questions only\n"
+    "  --format csv    CSV with a header row, one question a row\n"
+    "  --kind tf|mc|both\n"
+    "                  the kinds to write (default: both; mc for Aiken)\n"
+    "  -h, --help      print this help and exit\n";
+
+constexpr char kImportHelp[] =
+    "Adds the questions of FILE at the end of the question bank of FOLDER\n"
+    "(or of the current folder), in the order of the file, and prints how\n"
+    "many were added and the codes they got. The format comes from\n"
+    "--format or from the file's ending: .gift or .txt, .aiken, .csv.\n"
+    "A question the bank cannot hold is refused with its line and reason on\n"
+    "standard error, and then nothing is added.\n"
+    "\n"
+    "  --format gift|aiken|csv  the format of FILE\n"
+    "  --skip-invalid           add the other questions all the same\n"
+    "  -h, --help               print this help and exit\n";
+
+int UsageError(std::string_view command, const std::string& complaint,
+               const char* usage) {
+  std::fprintf(stderr, "talno %.*s: %s\n%sTry 'talno %.*s --help' for more.\n",
+               static_cast<int>(command.size()), command.data(),
+               complaint.c_str(), usage, static_cast<int>(command.size()),
+               command.data());
+  return kUsageError;
+}
+
+// The options both commands read, and the operands left after them.
+struct Arguments {
+  bool help = false;
+  std::optional<std::string> format;
+  std::optional<std::string> kind;
+  bool skip_invalid = false;
+  std::vector<std::string> operands;
+  std::string complaint;  // set when the command line is wrong
+};
+
+Arguments ReadArguments(int argc, char* argv[], bool is_import) {
+  enum { kFormat = 'f', kKind = 'k', kSkip = 's', kHelp = 'h' };
+  const option export_options[] = {
+      {"format", required_argument, nullptr, kFormat},
+      {"kind", required_argument, nullptr, kKind},
+      {"help", no_argument, nullptr, kHelp},
+      {nullptr, 0, nullptr, 0}};
+  const option import_options[] = {
+      {"format", required_argument, nullptr, kFormat},
+      {"skip-invalid", no_argument, nullptr, kSkip},
+      {"help", no_argument, nullptr, kHelp},
+      {nullptr, 0, nullptr, 0}};
+  Arguments arguments;
+  opterr = 0;  // the complaints are ours
+  optind = 0;  // glibc: start afresh
+  for (;;) {
+    const int option = getopt_long(
+        argc, argv, "h", is_import ? import_options : export_options, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case kFormat:
+        arguments.format = optarg;
+        break;
+      case kKind:
+        arguments.kind = optarg;
+        break;
+      case kSkip:
+        arguments.skip_invalid = true;
+        break;
+      case kHelp:
+        arguments.help = true;
+        break;
+      default: {
+        const std::string given = argv[optind - 1];
+        arguments.complaint = optopt != 0 && given.starts_with("--")
+                                  ? "option '" +
+                                        given.substr(0, given.find('=')) +
+                                        "' needs a value, or takes none"
+                                  : "unknown option '" + given + "'";
+        return arguments;
+      }
+    }
+  }
+  for (int i = optind; i < argc; ++i) arguments.operands.emplace_back(argv[i]);
+  return arguments;
+}
+
+std::string FormatNames() { return "gift, aiken or csv"; }
+
+// "1 true/false question (code 4)", "2 multiple-choice questions (codes
+// 7-8)"; runs of codes are written as ranges.
+std::string Counted(const std::vector<int>& codes, QuestionKind kind) {
+  std::string out = std::to_string(codes.size()) + " " +
+                    std::string(KindName(kind)) +
+                    (codes.size() == 1 ? " question" : " questions");
+  if (codes.empty()) return out;
+  out += codes.size() == 1 ? " (code " : " (codes ";
+  for (size_t i = 0; i < codes.size();) {
+    size_t j = i;
+    while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
+    if (i > 0) out += ", ";
+    out += std::to_string(codes[i]);
+    if (j > i) out += "-" + std::to_string(codes[j]);
+    i = j + 1;
+  }
+  return out + ")";
+}
+
+std::string Refused(size_t count) {
+  return std::to_string(count) + (count == 1 ? " question" : " questions") +
+         " refused";
+}
+
+void PrintAdded(const AddedCodes& added, size_t refused) {
+  std::string line =
+      "Added " + Counted(added.true_false, QuestionKind::kTrueFalse) + " and " +
+      Counted(added.multiple_choice, QuestionKind::kMultipleChoice);
+  if (refused > 0) line += "; " + Refused(refused);
+  std::printf("%s.\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string FileError(int error) {
+  if (error == kNotRegularFile) return "not a regular file";
+  if (error == EFBIG) return "larger than any question file can be";
+  return std::strerror(error);
+}
+
+}  // namespace
+
+int RunExport(int argc, char* argv[]) {
+  const Arguments arguments = ReadArguments(argc, argv, false);
+  if (!arguments.complaint.empty()) {
+    return UsageError("export", arguments.complaint, kExportUsage);
+  }
+  if (arguments.help) {
+    std::fputs(kExportUsage, stdout);
+    std::fputs(kExportHelp, stdout);
+    return 0;
+  }
+  const Format* format = FormatNamed(arguments.format.value_or("gift"));
+  if (format == nullptr) {
+    return UsageError(
+        "export",
+        "the format is " + FormatNames() + ", not '" + *arguments.format + "'",
+        kExportUsage);
+  }
+  ExchangeKinds kinds{format->holds_true_false, true};
+  if (arguments.kind) {
+    if (*arguments.kind == "tf") {
+      kinds = {true, false};
+    } else if (*arguments.kind == "mc") {
+      kinds = {false, true};
+    } else if (*arguments.kind == "both") {
+      kinds = {true, true};
+    } else {
+      return UsageError(
+          "export", "the kind is tf, mc or both, not '" + *arguments.kind + "'",
+          kExportUsage);
+    }
+  }
+  if (kinds.true_false && !format->holds_true_false) {
+    return UsageError("export",
+                      "Aiken holds multiple-choice questions only; give "
+                      "--kind mc or another format",
+                      kExportUsage);
+  }
+  if (arguments.operands.size() > 1) {
+    return UsageError("export", "one folder only", kExportUsage);
+  }
+  const std::string folder =
+      arguments.operands.empty() ? "." : arguments.operands[0];
+  if (::chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "talno export: cannot use the folder '%s': %s\n",
+                 folder.c_str(), std::strerror(errno));
+    return 1;
+  }
+
+  IoStatus io;
+  BankContents bank;
+  try {
+    bank = ReadBank(PosixFileHost(), io, kinds);
+  } catch (const RuntimeError& error) {
+    std::fprintf(stderr, "talno export: %s\n", error.what());
+    return error.code();
+  }
+  if (!bank.found) {
+    std::fprintf(stderr, "talno export: no question bank in '%s'\n",
+                 folder.c_str());
+    return 1;
+  }
+  std::vector<ExchangeQuestion> written;
+  int left_out = 0;
+  for (const ExchangeQuestion& question : bank.questions) {
+    std::optional<std::string> why = WhyNotWritable(question);
+    if (!why && format->name == "aiken") why = WhyAikenCannotHold(question);
+    if (why) {
+      const bool true_false = question.kind == QuestionKind::kTrueFalse;
+      std::fprintf(
+          stderr, "talno export: %s line %d left out: %s\n",
+          true_false ? kTrueFalseQuestionFile : kMultipleChoiceQuestionFile,
+          question.code, why->c_str());
+      ++left_out;
+      continue;
+    }
+    written.push_back(question);
+  }
+  if (const int error = WriteAll(STDOUT_FILENO, format->write(written))) {
+    const RuntimeError failure(CodeForErrno(error, true));
+    std::fprintf(stderr, "talno export: %s\n", failure.what());
+    return failure.code();
+  }
+  return left_out > 0 ? 1 : 0;
+}
+
+int RunImport(int argc, char* argv[]) {
+  const Arguments arguments = ReadArguments(argc, argv, true);
+  if (!arguments.complaint.empty()) {
+    return UsageError("import", arguments.complaint, kImportUsage);
+  }
+  if (arguments.help) {
+    std::fputs(kImportUsage, stdout);
+    std::fputs(kImportHelp, stdout);
+    return 0;
+  }
+  if (arguments.operands.empty()) {
+    return UsageError("import", "which file? FILE is missing", kImportUsage);
+  }
+  if (arguments.operands.size() > 2) {
+    return UsageError("import", "one file and one folder only", kImportUsage);
+  }
+  const std::string& file = arguments.operands[0];
+  const Format* format =
+      arguments.format ? FormatNamed(*arguments.format) : FormatOfFile(file);
+  if (format == nullptr) {
+    return UsageError("import",
+                      arguments.format ? "the format is " + FormatNames() +
+                                             ", not '" + *arguments.format + "'"
+                                       : "cannot tell the format of '" + file +
+                                             "' from its name; give --format " +
+                                             FormatNames(),
+                      kImportUsage);
+  }
+
+  std::string text;
+  if (const int error = ReadWholeFile(file, text)) {
+    std::fprintf(stderr, "talno import: %s: %s\n", file.c_str(),
+                 FileError(error).c_str());
+    return error == kNotRegularFile ? kFileAccessDenied
+                                    : CodeForErrno(error, false);
+  }
+  const ParsedQuestions parsed = format->parse(text);
+  for (const Refusal& refusal : parsed.refusals) {
+    std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), refusal.line,
+                 refusal.reason.c_str());
+  }
+  const size_t refused = parsed.refusals.size();
+  if (refused > 0 && !arguments.skip_invalid) {
+    std::printf("Nothing added: %s; --skip-invalid adds the other %zu.\n",
+                Refused(refused).c_str(), parsed.questions.size());
+    return 1;
+  }
+  if (arguments.operands.size() == 2 && !EnterFolder(arguments.operands[1])) {
+    return 1;
+  }
+  IoStatus io;
+  AddedCodes added;
+  try {
+    AddToBank(PosixFileHost(), io, parsed.questions, added);
+  } catch (const RuntimeError& error) {
+    PrintAdded(added, refused);
+    std::fprintf(stderr, "talno import: %s\n", error.what());
+    return error.code();
+  }
+  PrintAdded(added, refused);
+  return refused > 0 ? 1 : 0;
+}
+
+}  // namespace talno
