@@ -14,8 +14,9 @@
 // no choice, which keeps the number of choices of a question whose last
 // choice is empty.
 //
-// Read: columns are found by their names in the header (any order and
-// case; unknown columns are passed over); without a header row the order
+// Read: a first row with a field named kind is the header, and columns
+// are found by their names in it (any order and case; unknown columns are
+// passed over); without a header row the order
 // above is taken. Blank rows are passed over. The code column is not read:
 // codes follow from where a question lands in the bank. Kinds and answers
 // may be in either case, with blanks around them; texts are taken as they
@@ -186,11 +187,13 @@ class RowReader {
     for (size_t i = 0; i < kColumns.size(); ++i) positions_[i] = i;
   }
 
-  // A first record whose first field is "kind" is the header. False when
-  // it lacks a column the rows need (refused at its line).
+  // A first record with a field named "kind" is the header. False when it
+  // lacks a column the rows need (refused at its line).
   bool Header(const Record& record, bool& is_header) {
-    is_header = !record.fields.empty() &&
-                Lower(Trimmed(record.fields[0].text)) == "kind";
+    is_header = false;
+    for (const CsvField& field : record.fields) {
+      if (Lower(Trimmed(field.text)) == "kind") is_header = true;
+    }
     if (!is_header) return true;
     positions_.fill(kMissing);
     width_ = record.fields.size();

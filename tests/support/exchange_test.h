@@ -1,0 +1,59 @@
+// A fresh bank folder for the exchange-format tests: questions read from a
+// file are added to it through the bank's saves, and its files compared
+// byte for byte.
+#ifndef TALNO_TESTS_SUPPORT_EXCHANGE_TEST_H_
+#define TALNO_TESTS_SUPPORT_EXCHANGE_TEST_H_
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "bank/bank_exchange.h"
+#include "bank/exchange_question.h"
+#include "platform/file_host.h"
+#include "platform/io_status.h"
+#include "support/temp_folder.h"
+
+namespace talno::testing {
+
+// The five bank files, in the order BankFiles lists their bytes.
+inline constexpr std::array<const char*, 5> kBankFileNames = {
+    "tfquest.dat", "mcquest.dat", "mcchoice.001", "mcchoice.002",
+    "mcchoice.003"};
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  AddedCodes Add(const std::vector<ExchangeQuestion>& questions,
+                 FileHost& host = PosixFileHost()) {
+    AddedCodes added;
+    AddToBank(host, io_, questions, added);
+    return added;
+  }
+  BankContents Read(ExchangeKinds kinds = {}) {
+    return ReadBank(PosixFileHost(), io_, kinds);
+  }
+  // The bytes of each bank file, "(none)" for one that does not exist.
+  std::array<std::string, 5> BankFiles() const {
+    std::array<std::string, 5> bytes;
+    for (size_t i = 0; i < kBankFileNames.size(); ++i) {
+      bytes[i] = folder_.Exists(kBankFileNames[i])
+                     ? folder_.Read(kBankFileNames[i])
+                     : "(none)";
+    }
+    return bytes;
+  }
+  void WriteBank(const std::array<std::string, 5>& bytes) const {
+    for (size_t i = 0; i < kBankFileNames.size(); ++i) {
+      if (bytes[i] != "(none)") folder_.Write(kBankFileNames[i], bytes[i]);
+    }
+  }
+
+  TempFolder folder_;
+  IoStatus io_;
+};
+
+}  // namespace talno::testing
+
+#endif  // TALNO_TESTS_SUPPORT_EXCHANGE_TEST_H_
