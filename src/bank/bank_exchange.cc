@@ -36,6 +36,9 @@ void ReadMultipleChoice(FileHost& host, IoStatus& io, BankContents& contents) {
   if (!bank.questions.TryReset()) return;
   contents.found = true;
   for (TextFile& choices : bank.choices) choices.Reset();
+  // As a lookup does: another program starting the bank over waits until
+  // the whole bank is read, and a save is seen whole or not at all.
+  bank.questions.Lock(/*exclusive=*/false);
   MultipleChoiceQuestion question;
   for (int code = 1; ReadNextMultipleChoiceQuestion(bank, question); ++code) {
     ExchangeQuestion out;
@@ -49,6 +52,7 @@ void ReadMultipleChoice(FileHost& host, IoStatus& io, BankContents& contents) {
     }
     contents.questions.push_back(std::move(out));
   }
+  bank.questions.Unlock();
   for (TextFile* file : bank.All()) file->Close();
 }
 
