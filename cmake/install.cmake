@@ -10,6 +10,10 @@
 # no Debian revision).
 
 install(TARGETS talno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+configure_file(${CMAKE_SOURCE_DIR}/docs/talno.1.in ${CMAKE_BINARY_DIR}/talno.1
+               @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/talno.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -1,0 +1,26 @@
+#!/bin/sh
+# The manual page: man(1) formats it without a warning, it has the sections
+# a manual page of a program needs, and every environment variable the
+# program reads is named in it and in the --help text.
+#   check-man-page.sh PAGE PROGRAM SOURCE_FOLDER
+set -eu
+page=$1 program=$2 sources=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man --warnings -l $page says:
+$warnings"
+text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT \
+    "EXIT STATUS" EXAMPLES; do
+  printf '%s\n' "$text" | grep -qx "$section" || fail "no section $section"
+done
+
+help=$("$program" --help)
+variables=$(grep -rhoE 'getenv\("[A-Z_]+"\)' "$sources" | sed -E 's/.*"(.*)".*/\1/' | sort -u)
+[ -n "$variables" ] || fail "found no getenv in $sources"
+for variable in $variables; do
+  printf '%s\n' "$text" | grep -q "$variable" || fail "$variable is not in the manual page"
+  printf '%s\n' "$help" | grep -q "$variable" || fail "$variable is not in --help"
+done
+echo "manual page fine; environment: $(echo $variables)"
