@@ -1,7 +1,8 @@
 # Install rules and the Debian package.
 #
 #   cmake --install build --prefix DIR   bin/talno, share/man/man1/talno.1,
-#                                        share/doc/talno/ (README, copyright)
+#                                        share/doc/talno/ (README and its
+#                                        pictures, copyright)
 #   make package                         build-release/talno_X.Y.Z_<arch>.deb
 #
 # The package's staging tree gets what Debian asks of a package on top of the
@@ -16,6 +17,9 @@ install(FILES ${CMAKE_BINARY_DIR}/talno.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pictures, at the same place relative to it.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 configure_file(${CMAKE_SOURCE_DIR}/docs/changelog.in
                ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)

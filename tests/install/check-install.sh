@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/talno share/man/man1/talno.1 share/doc/talno/README.md \
-    share/doc/talno/copyright; do
+    share/doc/talno/copyright share/doc/talno/docs/images/main-menu.png; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
 [ -x "$prefix/bin/talno" ] || fail "bin/talno is not executable"
