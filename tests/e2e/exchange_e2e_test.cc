@@ -1,0 +1,368 @@
+// talno export and talno import through the built program: what each run
+// prints, its exit status and the bank files it leaves; a bank typed on the
+// entry screens exported; questions imported and then printed by the
+// fast-printing generator; two imports into one folder at once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_steps.h"
+#include "e2e/pty_session.h"
+
+namespace talno::e2e {
+namespace {
+
+constexpr char kNone[] = "(none)";
+
+struct CommandCase {
+  const char* name;
+  std::map<std::string, std::string> files;  // in the folder beforehand
+  std::vector<std::string> arguments;
+  int exit_status;
+  std::string out;
+  std::string err;
+  std::map<std::string, std::string> after;  // kNone: must not exist
+  std::optional<std::string> fifo = std::nullopt;
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandCase& c) {
+  return out << c.name;
+}
+
+const std::string kGoodAndBad =
+    "::Q1:: The sun is a star. {T}\n"
+    "\n"
+    "Capital of France? {=Paris}\n";
+
+const std::string kMixedBankGift =
+    "::TF 1:: Caf\xC3\xA9 is coffee. {T}\n"
+    "\n"
+    "::MC 1:: Which is even? {~3 =4 ~5}\n";
+
+class CommandTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandTest, PrintsExitsAndLeavesTheBankAsExpected) {
+  const CommandCase& c = GetParam();
+  WorkFolder folder;
+  for (const auto& [name, bytes] : c.files) {
+    std::filesystem::create_directories(
+        std::filesystem::path(folder.PathOf(name)).parent_path());
+    folder.Write(name, bytes);
+  }
+  if (c.fifo) {
+    ASSERT_EQ(::mkfifo(folder.PathOf(*c.fifo).c_str(), 0600), 0);
+  }
+  const PlainRun run =
+      RunWithoutTerminal(folder.path(), TALNO_BINARY, c.arguments);
+  EXPECT_EQ(run.exit_status, c.exit_status);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  for (const auto& [name, bytes] : c.after) {
+    if (bytes == kNone) {
+      EXPECT_FALSE(folder.Exists(name)) << name;
+    } else {
+      EXPECT_EQ(folder.Read(name), bytes) << name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, CommandTest,
+    ::testing::Values(
+        CommandCase{"RefusedAsAWholeByDefault",
+                    {{"quiz.gift", kGoodAndBad}},
+                    {"import", "quiz.gift"},
+                    1,
+                    "Nothing added: 1 question refused; --skip-invalid adds "
+                    "the other 1.\n",
+                    "quiz.gift:3: a short-answer question, which the bank "
+                    "cannot hold\n",
+                    {{"tfquest.dat", kNone}}},
+        CommandCase{"SkipInvalidAddsTheOthers",
+                    {{"quiz.gift", kGoodAndBad}, {"tfquest.dat", "F Old.\r\n"}},
+                    {"import", "--skip-invalid", "quiz.gift"},
+                    1,
+                    "Added 1 true/false question (code 2) and 0 "
+                    "multiple-choice questions; 1 question refused.\n",
+                    "quiz.gift:3: a short-answer question, which the bank "
+                    "cannot hold\n",
+                    {{"tfquest.dat", "F Old.\r\nT The sun is a star.\r\n"}}},
+        CommandCase{"AllAddedIntoAFolderThatIsMade",
+                    {{"list.csv",
+                      "kind,answer,question,choice a,choice b,"
+                      "choice c\r\n"
+                      "mc,b,\"Odd, or even?\",1,2,3\r\n"
+                      "tf,f,Ice is hot.,,,\r\n"}},
+                    {"import", "list.csv", "bank"},
+                    0,
+                    "Added 1 true/false question (code 1) and 1 "
+                    "multiple-choice question (code 1).\n",
+                    "",
+                    {{"bank/tfquest.dat", "F Ice is hot.\r\n"},
+                     {"bank/mcquest.dat", "3 b Odd, or even?\r\n"},
+                     {"bank/mcchoice.001", "1\r\n2\r\n3\r\n"}}},
+        CommandCase{"FormatGivenOverTheName",
+                    {{"quiz.dat", "Q\nA. 1\nB. 2\nC. 3\nANSWER: C\n"}},
+                    {"import", "--format", "aiken", "quiz.dat"},
+                    0,
+                    "Added 0 true/false questions and 1 multiple-choice "
+                    "question (code 1).\n",
+                    "",
+                    {{"mcquest.dat", "3 c Q\r\n"}}},
+        CommandCase{"FormatNotToldByTheName",
+                    {{"quiz.doc", ""}},
+                    {"import", "quiz.doc"},
+                    2,
+                    "",
+                    "talno import: cannot tell the format of 'quiz.doc' from "
+                    "its name; give --format gift, aiken or csv\n"
+                    "Usage: talno import [--format gift|aiken|csv] "
+                    "[--skip-invalid] FILE [FOLDER]\n"
+                    "Try 'talno import --help' for more.\n",
+                    {}},
+        CommandCase{"NoFile",
+                    {},
+                    {"import"},
+                    2,
+                    "",
+                    "talno import: which file? FILE is missing\n"
+                    "Usage: talno import [--format gift|aiken|csv] "
+                    "[--skip-invalid] FILE [FOLDER]\n"
+                    "Try 'talno import --help' for more.\n",
+                    {}},
+        CommandCase{"MissingFile",
+                    {},
+                    {"import", "gone.gift"},
+                    2,
+                    "",
+                    "talno import: gone.gift: No such file or directory\n",
+                    {{"tfquest.dat", kNone}}},
+        CommandCase{"FifoRefusedNotWaitedOn",
+                    {},
+                    {"import", "pipe.gift"},
+                    5,
+                    "",
+                    "talno import: pipe.gift: not a regular file\n",
+                    {{"tfquest.dat", kNone}},
+                    "pipe.gift"}),
+    ::testing::PrintToStringParamName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, CommandTest,
+    ::testing::Values(
+        CommandCase{"GiftByDefault",
+                    {{"tfquest.dat", "T Caf\x82 is coffee.\r\n"},
+                     {"mcquest.dat", "3 b Which is even?\r\n"},
+                     {"mcchoice.001", "3\r\n4\r\n5\r\n"},
+                     {"mcchoice.002", ""},
+                     {"mcchoice.003", ""}},
+                    {"export"},
+                    0,
+                    kMixedBankGift,
+                    "",
+                    {}},
+        CommandCase{"CsvOfOneKindFromAFolder",
+                    {{"b/tfquest.dat", "T Caf\x82 is coffee.\r\n"}},
+                    {"export", "--format=csv", "--kind", "tf", "b"},
+                    0,
+                    "kind,code,answer,question,choice a,choice b,choice "
+                    "c,choice d,choice e\r\n"
+                    "tf,1,T,Caf\xC3\xA9 is coffee.,,,,,\r\n",
+                    "",
+                    {}},
+        CommandCase{"AikenOfTrueFalseRefused",
+                    {{"tfquest.dat", "T Q\r\n"}},
+                    {"export", "--format", "aiken", "--kind", "tf"},
+                    2,
+                    "",
+                    "talno export: Aiken holds multiple-choice questions "
+                    "only; give --kind mc or another format\n"
+                    "Usage: talno export [--format gift|aiken|csv] [--kind "
+                    "tf|mc|both] [FOLDER]\n"
+                    "Try 'talno export --help' for more.\n",
+                    {}},
+        CommandCase{"NoBank",
+                    {},
+                    {"export"},
+                    1,
+                    "",
+                    "talno export: no question bank in '.'\n",
+                    {}},
+        CommandCase{"QuestionNoFormatHoldsLeftOut",
+                    {{"tfquest.dat", "T Good.\r\nx Bad.\r\n"}},
+                    {"export", "--kind", "tf"},
+                    1,
+                    "::TF 1:: Good. {T}\n",
+                    "talno export: tfquest.dat line 2 left out: its answer "
+                    "is not T or F\n",
+                    {}}),
+    ::testing::PrintToStringParamName());
+
+TEST(ExportE2eTest, FullDiskEndsWithTheRunTimeError) {
+  WorkFolder folder;
+  folder.Write("tfquest.dat", "T Q\r\n");
+  const PlainRun run = RunWithoutTerminal(
+      folder.path(), "/bin/sh",
+      {"-c", std::string("exec '") + TALNO_BINARY + "' export >/dev/full"});
+  EXPECT_EQ(run.exit_status, 101);
+  EXPECT_EQ(run.err, "talno export: Runtime error 101: disk write error\n");
+}
+
+// The screens' bank, typed with real keys (an accented letter included),
+// comes out as GIFT in UTF-8.
+TEST(ExportE2eTest, BankEnteredOnTheEntryScreens) {
+  PtySession session;
+  ASSERT_TRUE(StartAtMainMenu(session));
+  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 5, "Enter new question"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Caf\xC3\xA9 {is} coffee.\r", 12,
+                                "Which would be the answer? T or F?"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "t", 22, "Save this question? (Y/N)"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "y", 23, "Press any key to continue"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Q", 2, kTrueFalseMenu));
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "y", 3, "How many choices"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "3", 5, "Enter question"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "Which is 2 = 2?\r", 12, "(a,b or c)"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "b", 1, "Enter the first choice:"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "no\r", 3, "Enter the second choice:"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "yes\r", 5, "Enter the third choice:"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "~maybe\r", 22, "Save this question? (Y/N)"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 23, "Press any key to continue"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "q", 2, kMultipleChoiceMenu));
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
+  session.Send("5");
+  ASSERT_EQ(session.WaitForExit(), 0);
+
+  const PlainRun run =
+      RunWithoutTerminal(session.folder().path(), TALNO_BINARY, {"export"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "::TF 1:: Caf\xC3\xA9 \\{is\\} coffee. {T}\n"
+            "\n"
+            "::MC 1:: Which is 2 \\= 2? {~no =yes ~\\~maybe}\n");
+}
+
+// Questions a teacher wrote by hand, added after a bank's one question and
+// printed by code: their own texts, choices and answers.
+TEST(ImportE2eTest, ImportedQuestionsArePrintedByTheFastGenerator) {
+  PtySession session;
+  session.folder().Write("mcquest.dat", "3 a Old?\r\n");
+  session.folder().Write("mcchoice.001", "x\r\ny\r\nz\r\n");
+  session.folder().Write("mcchoice.002", "");
+  session.folder().Write("mcchoice.003", "");
+  session.folder().Write("quiz.gift",
+                         "// Chapter 3\n"
+                         "::Planets:: Which planet is red?\n"
+                         "{\n"
+                         "  ~Venus\n"
+                         "  =Mars # right\n"
+                         "  ~Earth\n"
+                         "  ~Jupiter\n"
+                         "}\n");
+  const PlainRun run = RunWithoutTerminal(session.folder().path(), TALNO_BINARY,
+                                          {"import", "quiz.gift"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Added 0 true/false questions and 1 multiple-choice question "
+            "(code 2).\n");
+
+  ASSERT_TRUE(StartAtMainMenu(session));
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
+  ASSERT_TRUE(SendAndWaitForRow(session, "3", 3,
+                                "How many questions will be in this test?"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "2\r", 6,
+                                "Enter the codes of the questions."));
+  ASSERT_TRUE(SendAndWaitForRow(session, "2 1\r", 9,
+                                "printer paper(if necessary) and press"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "n", 2, kMultipleChoiceMenu));
+  EXPECT_TRUE(FileHolds(session, "LPT1",
+                        " \r\n1, Which planet is red?\r\na,Venus\r\nb,Mars\r\n"
+                        "c,Earth\r\nd,Jupiter\r\n"
+                        " \r\n2, Old?\r\na,x\r\nb,y\r\nc,z\r\n"));
+  EXPECT_TRUE(FileHolds(session, "answer.dat", "b\r\na\r\n"));
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
+  session.Send("5");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// Two imports into one folder at the same time: each save holds the lock on
+// the question file, so every question keeps its own choices.
+TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
+  WorkFolder folder;
+  constexpr int kEach = 60;
+  for (const char* name : {"a", "b"}) {
+    std::string gift;
+    for (int i = 0; i < kEach; ++i) {
+      const std::string id = std::string(name) + std::to_string(i);
+      const int count = 3 + i % 3;
+      gift += "Q " + id + " {=" + id + "-1";
+      for (int k = 2; k <= count; ++k)
+        gift += " ~" + id + "-" + std::to_string(k);
+      gift += "}\n\n";
+    }
+    folder.Write(std::string(name) + ".gift", gift);
+  }
+  std::vector<pid_t> children;
+  for (const char* name : {"a.gift", "b.gift"}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
+      const int null_fd = ::open("/dev/null", O_WRONLY);
+      ::dup2(null_fd, STDOUT_FILENO);
+      ::execl(TALNO_BINARY, TALNO_BINARY, "import", name,
+              static_cast<char*>(nullptr));
+      ::_exit(98);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  // Export reads the bank by its own rules: each question's choices must be
+  // its own ("Q a7" has a7-1 to a7-n, the first right).
+  const PlainRun run = RunWithoutTerminal(folder.path(), TALNO_BINARY,
+                                          {"export", "--format", "csv"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  int rows = 0;
+  size_t start = run.out.find("\r\n") + 2;
+  while (start < run.out.size()) {
+    const size_t end = run.out.find("\r\n", start);
+    const std::string row = run.out.substr(start, end - start);
+    start = end + 2;
+    ++rows;
+    // mc,CODE,a,Q ID,ID-1,ID-2,ID-3,...
+    const size_t q = row.find(",Q ");
+    ASSERT_NE(q, std::string::npos) << row;
+    const std::string id = row.substr(q + 3, row.find(',', q + 3) - q - 3);
+    const int count = 3 + std::stoi(id.substr(1)) % 3;
+    std::string expected = "a,Q " + id;
+    for (int k = 1; k <= 5; ++k) {
+      expected += ",";
+      if (k <= count) expected += id + "-" + std::to_string(k);
+    }
+    EXPECT_EQ(row.substr(row.find(",a,Q ") + 1), expected) << row;
+  }
+  EXPECT_EQ(rows, 2 * kEach);
+}
+
+}  // namespace
+}  // namespace talno::e2e
