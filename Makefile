@@ -7,7 +7,7 @@ BUILD_DIR := build
 RELEASE_DIR := build-release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test package sanitize bench format clean
+.PHONY: all setup build run test package sanitize bench format clean fuzz faults
 
 all: build
 
@@ -44,6 +44,19 @@ sanitize: setup
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# The probes at length. `make fuzz` drives the whole program with random keys
+# for FUZZ_SECONDS under the sanitizers (FUZZ_SEED picks the run);
+# `make faults` breaks every file call of every flow in turn.
+FUZZ_SECONDS ?= 60
+FUZZ_SEED ?= $(shell date +%s)
+fuzz: setup
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS) --target talno_key_fuzzer
+	build-sanitize/talno_key_fuzzer --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED)
+
+faults: build
+	$(BUILD_DIR)/talno_fault_loop
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do echo "== $$b"; $$b; done

@@ -55,7 +55,7 @@ int FaultyFileHost::Strike(FileOp op, int fd) {
 
 int FaultyFileHost::Open(const std::string& path, int flags, int mode) {
   if (const int error = Strike(FileOp::kOpen, BaseName(path))) return -error;
-  const int fd = real_.Open(path, flags, mode);
+  const int fd = real_->Open(path, flags, mode);
   if (fd >= 0) {
     names_[fd] = BaseName(path);
     ++opened_[path];
@@ -65,32 +65,32 @@ int FaultyFileHost::Open(const std::string& path, int flags, int mode) {
 
 ssize_t FaultyFileHost::Read(int fd, void* buffer, size_t size) {
   if (const int error = Strike(FileOp::kRead, fd)) return -error;
-  return real_.Read(fd, buffer, size);
+  return real_->Read(fd, buffer, size);
 }
 
 ssize_t FaultyFileHost::Write(int fd, const void* buffer, size_t size) {
   if (const int error = Strike(FileOp::kWrite, fd)) return -error;
-  return real_.Write(fd, buffer, size);
+  return real_->Write(fd, buffer, size);
 }
 
 off_t FaultyFileHost::Seek(int fd, off_t offset, int whence) {
   if (const int error = Strike(FileOp::kSeek, fd)) return -error;
-  return real_.Seek(fd, offset, whence);
+  return real_->Seek(fd, offset, whence);
 }
 
 int FaultyFileHost::Truncate(int fd, off_t length) {
   if (const int error = Strike(FileOp::kTruncate, fd)) return -error;
-  return real_.Truncate(fd, length);
+  return real_->Truncate(fd, length);
 }
 
 int FaultyFileHost::Sync(int fd) {
   if (const int error = Strike(FileOp::kSync, fd)) return -error;
-  return real_.Sync(fd);
+  return real_->Sync(fd);
 }
 
 int FaultyFileHost::SyncFolder(int fd) {
   if (const int error = Strike(FileOp::kSync, fd)) return -error;
-  return real_.SyncFolder(fd);
+  return real_->SyncFolder(fd);
 }
 
 // The descriptor is released even when the close fails or the program is
@@ -98,23 +98,23 @@ int FaultyFileHost::SyncFolder(int fd) {
 int FaultyFileHost::Close(int fd) {
   const int error = Strike(FileOp::kClose, fd);
   names_.erase(fd);
-  const int result = real_.Close(fd);
+  const int result = real_->Close(fd);
   return error != 0 ? -error : result;
 }
 
 int FaultyFileHost::Stat(int fd, struct stat& info) {
   if (const int error = Strike(FileOp::kStat, fd)) return -error;
-  return real_.Stat(fd, info);
+  return real_->Stat(fd, info);
 }
 
 int FaultyFileHost::SetStatusFlags(int fd, int flags) {
   if (const int error = Strike(FileOp::kFlags, fd)) return -error;
-  return real_.SetStatusFlags(fd, flags);
+  return real_->SetStatusFlags(fd, flags);
 }
 
 int FaultyFileHost::Lock(int fd, int operation) {
   if (const int error = Strike(FileOp::kLock, fd)) return -error;
-  return real_.Lock(fd, operation);
+  return real_->Lock(fd, operation);
 }
 
 }  // namespace talno::testing

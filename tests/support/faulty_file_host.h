@@ -54,6 +54,10 @@ class FaultyFileHost : public FileHost {
  public:
   FaultyFileHost() = default;
   explicit FaultyFileHost(FileFault fault) { Arm(std::move(fault)); }
+  // Over another host instead of the real calls: two faults at once.
+  FaultyFileHost(FileFault fault, FileHost& inner) : real_(&inner) {
+    Arm(std::move(fault));
+  }
 
   // Replaces any earlier fault; its `after` counts from now.
   void Arm(FileFault fault);
@@ -83,7 +87,7 @@ class FaultyFileHost : public FileHost {
   int Strike(FileOp op, int fd);
   int Strike(FileOp op, const std::string& name);
 
-  FileHost& real_ = PosixFileHost();
+  FileHost* real_ = &PosixFileHost();
   std::optional<FileFault> fault_;
   int passed_ = 0;
   int injected_ = 0;

@@ -1,0 +1,68 @@
+#include "probes/probe_run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/io_status.h"
+#include "platform/machine.h"
+#include "shell/menus.h"
+#include "support/scripted_terminal.h"
+#include "support/test_printer.h"
+
+namespace talno::probes {
+
+ProgramRun RunProgram(const std::string& keys, FileHost& host) {
+  testing::ScriptedTerminal terminal;
+  testing::TestPrinterDevice printer;
+  Machine machine(terminal, &printer, 0, host);
+  terminal.Type(keys);
+  ProgramRun run;
+  try {
+    TitleScreen(machine);
+  } catch (const testing::ScriptEnded&) {
+    run.end = RunEnd::kWaitingForKey;
+  } catch (const ProgramEnd& end) {
+    run.code = end.exit_code;
+  } catch (const RuntimeError& error) {
+    run.end = RunEnd::kRuntimeError;
+    run.code = error.code();
+    run.report = error.what();
+  }
+  run.keys_read = terminal.keys_read();
+  return run;
+}
+
+bool IsProgramFile(const std::string& path) {
+  static const char* const kNames[] = {".",
+                                       "tfquest.dat",
+                                       "mcquest.dat",
+                                       "mcchoice.001",
+                                       "mcchoice.002",
+                                       "mcchoice.003",
+                                       "tftem.dat",
+                                       "mctem.dat",
+                                       "mctemc1.dat",
+                                       "mctemc2.dat",
+                                       "mctemc3.dat",
+                                       "answer.dat"};
+  for (const char* name : kNames) {
+    if (path == name) return true;
+  }
+  return false;
+}
+
+std::map<std::string, std::string> BankFileBytes() {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"tfquest.dat", "mcquest.dat", "mcchoice.001",
+                           "mcchoice.002", "mcchoice.003"}) {
+    if (!std::filesystem::is_regular_file(name)) continue;
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    files[name] = bytes.str();
+  }
+  return files;
+}
+
+}  // namespace talno::probes
