@@ -6,7 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string_view>
 #include <system_error>
 
@@ -90,6 +92,16 @@ CommandLine RefusedOption(char* argv[]) {
   return Mistake("unknown option '" + std::string(given) + "'");
 }
 
+// Prints the texts on standard output; a text that cannot be written (a full
+// disk, a closed pipe) is a failure, told on standard error.
+int Answer(std::initializer_list<const char*> texts) {
+  for (const char* text : texts) std::fputs(text, stdout);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  std::fprintf(stderr, "talno: cannot write to standard output: %s\n",
+               std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, char* argv[]) {
@@ -136,12 +148,9 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
 int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]) {
   switch (command.request) {
     case CommandLine::Request::kHelp:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
+      return Answer({kUsage, kHelp});
     case CommandLine::Request::kVersion:
-      std::fputs("talno " TALNO_VERSION "\n", stdout);
-      return 0;
+      return Answer({"talno " TALNO_VERSION "\n"});
     case CommandLine::Request::kSubcommand:
       return command.subcommand(argc - 1, argv + 1);
     case CommandLine::Request::kMistake:

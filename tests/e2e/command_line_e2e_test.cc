@@ -101,6 +101,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "one folder only, but 'b' follows 'a'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class AnswerToAFullDiskTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AnswerToAFullDiskTest, IsAFailureToldOnStandardError) {
+  WorkFolder folder;
+  const PlainRun run = RunWithoutTerminal(
+      folder.path(), "/bin/sh",
+      {"-c", std::string("exec \"$0\" ") + GetParam() + " >/dev/full",
+       TALNO_BINARY});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "talno: cannot write to standard output: No space left on "
+            "device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(HelpAndVersion, AnswerToAFullDiskTest,
+                         ::testing::Values("--help", "--version"));
+
 TEST(CommandLineE2eTest, VersionIsOneLineOfDigitsAndDots) {
   WorkFolder folder;
   const PlainRun run = RunWithoutTerminal(folder.path(), TALNO_BINARY, {"-V"});
