@@ -23,4 +23,5 @@ for variable in $variables; do
   printf '%s\n' "$text" | grep -q "$variable" || fail "$variable is not in the manual page"
   printf '%s\n' "$help" | grep -q "$variable" || fail "$variable is not in --help"
 done
-echo "manual page fine; environment: $(echo $variables)"
+# shellcheck disable=SC2086 # one word a variable
+echo "manual page fine; environment:" $variables
