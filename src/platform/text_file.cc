@@ -142,23 +142,23 @@ bool TextFile::TryAppend(Hold hold) {
   return true;
 }
 
-void TextFile::Lock(bool exclusive) {
+// A file system without locks (ENOLCK, EOPNOTSUPP) leaves the file unlocked:
+// the lock only keeps two programs in one folder apart, and one program alone
+// must still be able to save.
+void TextFile::LockAs(int operation) {
   if (fd_ < 0) io_.Fail(kFileNotOpen);
   if (!io_.Pending()) {
-    const int result = host_.Lock(fd_, exclusive ? LOCK_EX : LOCK_SH);
-    if (result < 0) Fail(-result, writing_);
+    const int result = host_.Lock(fd_, operation);
+    if (result < 0 && -result != ENOLCK && -result != EOPNOTSUPP) {
+      Fail(-result, writing_);
+    }
   }
   Check(io_);
 }
 
-void TextFile::Unlock() {
-  if (fd_ < 0) io_.Fail(kFileNotOpen);
-  if (!io_.Pending()) {
-    const int result = host_.Lock(fd_, LOCK_UN);
-    if (result < 0) Fail(-result, writing_);
-  }
-  Check(io_);
-}
+void TextFile::Lock(bool exclusive) { LockAs(exclusive ? LOCK_EX : LOCK_SH); }
+
+void TextFile::Unlock() { LockAs(LOCK_UN); }
 
 void TextFile::KeepLines(int64_t lines) {
   if (CanWrite()) HandOver();

@@ -79,7 +79,8 @@ class TextFile {
 
   // An exclusive or shared lock on the open file, for as long as a save, a
   // start-over or a lookup lasts. Waits while another program holds it; a
-  // hang-up or terminate ends the wait and the program. Checked.
+  // hang-up or terminate ends the wait and the program. Checked; on a file
+  // system without locks the file stays unlocked.
   void Lock(bool exclusive = true);
   void Unlock();
 
@@ -104,6 +105,7 @@ class TextFile {
   int OpenAs(int flags);
   void SyncFolder();             // makes the file's entry in its folder durable
   bool ScanInt(int16_t& value);  // ReadInt's token; false when malformed
+  void LockAs(int operation);    // flock: LOCK_EX, LOCK_SH or LOCK_UN
   void FinishAppendOpen(int open_error);  // Append and TryAppend after open
   void CutAtEndMark();  // Append's cut; a failure sets the status
   int WriteHeld();      // writes out the buffer; 0 or the errno

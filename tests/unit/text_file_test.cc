@@ -647,5 +647,25 @@ TEST_F(TextFileTest, KeepLinesCutsAfterTheLinesAsTheReadersCountThem) {
   }
 }
 
+// A file system without locks still lets one program save; any other lock
+// failure is checked.
+TEST_F(TextFileTest, LockFailsCheckedUnlessTheFileSystemHasNoLocks) {
+  const struct {
+    int error;
+    int code;
+  } cases[] = {{ENOLCK, 0}, {EOPNOTSUPP, 0}, {EBADF, 101}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    FaultyFileHost host;
+    TextFile file(host, io_, "a.dat");
+    file.Create();
+    host.Arm({.op = FileOp::kLock, .error = c.error});
+    EXPECT_EQ(FailureOf([&] { file.Lock(); }), c.code);
+    EXPECT_EQ(host.injected(), 1);
+    host.Disarm();
+    file.Close();
+  }
+}
+
 }  // namespace
 }  // namespace talno::testing
