@@ -46,8 +46,8 @@ void ReadChoices(TextFile& choices, MultipleChoiceQuestion& question) {
 // One save: the choice group (if any) is written and synced first, then
 // the question line in one write, then synced; all under the lock on the
 // question file, with the lengths before it noted for a cut-back.
-void AppendSave(TextFile& questions, const std::string& line,
-                TextFile* choices, std::span<const std::string> group) {
+off_t AppendSave(TextFile& questions, const std::string& line,
+                 TextFile* choices, std::span<const std::string> group) {
   questions.Lock();
   const off_t question_length = questions.WrittenLength();
   const off_t choice_length = choices ? choices->WrittenLength() : -1;
@@ -66,7 +66,10 @@ void AppendSave(TextFile& questions, const std::string& line,
     if (line_gone && choice_length >= 0) choices->CutBack(choice_length);
     throw;
   }
+  // Still under the lock: where this question's line ends.
+  const off_t end = questions.WrittenLength();
   questions.Unlock();
+  return end;
 }
 
 // Passes one line of mcquest.dat as a lookup passes the lines before the
@@ -173,21 +176,21 @@ void CreateBank(const std::vector<TextFile*>& files) {
   files.front()->Unlock();
 }
 
-void SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank) {
-  AppendSave(bank, question.answer + question.text, nullptr, {});
+off_t SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank) {
+  return AppendSave(bank, question.answer + question.text, nullptr, {});
 }
 
-void SaveMultipleChoiceQuestion(const MultipleChoiceQuestion& question,
-                                MultipleChoiceFiles& bank) {
+off_t SaveMultipleChoiceQuestion(const MultipleChoiceQuestion& question,
+                                 MultipleChoiceFiles& bank) {
   const int count = question.choice_count;
   const std::string line =
       std::to_string(count) + " " + question.answer + question.text;
   if (!IsChoiceCount(count)) {
-    AppendSave(bank.questions, line, nullptr, {});
-    return;
+    return AppendSave(bank.questions, line, nullptr, {});
   }
-  AppendSave(bank.questions, line, &bank.ChoicesFor(count),
-             std::span<const std::string>(question.choices.data(), count));
+  return AppendSave(
+      bank.questions, line, &bank.ChoicesFor(count),
+      std::span<const std::string>(question.choices.data(), count));
 }
 
 // The scratch files were written by the entry screen in the bank's own
@@ -261,16 +264,6 @@ bool ReadNextMultipleChoiceQuestion(MultipleChoiceFiles& bank,
     ReadChoices(bank.ChoicesFor(question.choice_count), question);
   }
   return true;
-}
-
-int CountQuestions(TextFile& bank) {
-  int count = 0;
-  while (!bank.Eof()) {  // the same steps as a lookup's passing over
-    bank.ReadChar();
-    bank.SkipLine();
-    ++count;
-  }
-  return count;
 }
 
 }  // namespace talno

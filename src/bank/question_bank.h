@@ -3,6 +3,8 @@
 #ifndef TALNO_BANK_QUESTION_BANK_H_
 #define TALNO_BANK_QUESTION_BANK_H_
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -77,10 +79,12 @@ void CreateBank(const std::vector<TextFile*>& files);
 // syncs the files (fdatasync) before it returns. A save that fails part-way
 // cuts the files back to their lengths before it as far as the host allows
 // (the question file first; the choices only once the line is gone), then
-// the RuntimeError goes on.
-void SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank);
-void SaveMultipleChoiceQuestion(const MultipleChoiceQuestion& question,
-                                MultipleChoiceFiles& bank);
+// the RuntimeError goes on. Returns the length of the question file just
+// after the question's line, taken under the lock: with another program
+// saving at the same time, it tells where the question landed.
+off_t SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank);
+off_t SaveMultipleChoiceQuestion(const MultipleChoiceQuestion& question,
+                                 MultipleChoiceFiles& bank);
 // The entry screens' saves: the pending question of tftem.dat, or of mctem.dat
 // and its choice_count choices, goes to the end of the bank as above.
 void SaveTrueFalseQuestion(TextFile& scratch, TextFile& bank);
@@ -106,9 +110,6 @@ bool ReadNextMultipleChoiceQuestion(TextFile& bank,
 // (all four opened for reading by the caller).
 bool ReadNextMultipleChoiceQuestion(MultipleChoiceFiles& bank,
                                     MultipleChoiceQuestion& question);
-// The number of questions in a question file (opened for reading by the
-// caller, read from where it stands to its end).
-int CountQuestions(TextFile& bank);
 
 }  // namespace talno
 

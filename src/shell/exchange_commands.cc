@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -195,6 +196,17 @@ void PrintAdded(const AddedCodes& added, size_t refused) {
   std::fflush(stdout);
 }
 
+// The commands end as any filter does on a closed pipe, a hang-up, an
+// interrupt or a terminate: by the signal. (The full-screen program's
+// handlers only note these for its waits, which the commands do not have.)
+// An import cut short so leaves the bank as a crash does, every saved
+// question whole.
+void EndBySignals() {
+  for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGTERM}) {
+    std::signal(signal, SIG_DFL);
+  }
+}
+
 std::string FileError(int error) {
   if (error == kNotRegularFile) return "not a regular file";
   if (error == EFBIG) return "larger than any question file can be";
@@ -204,6 +216,7 @@ std::string FileError(int error) {
 }  // namespace
 
 int RunExport(int argc, char* argv[]) {
+  EndBySignals();
   const Arguments arguments = ReadArguments(argc, argv, false);
   if (!arguments.complaint.empty()) {
     return UsageError("export", arguments.complaint, kExportUsage);
@@ -289,6 +302,7 @@ int RunExport(int argc, char* argv[]) {
 }
 
 int RunImport(int argc, char* argv[]) {
+  EndBySignals();
   const Arguments arguments = ReadArguments(argc, argv, true);
   if (!arguments.complaint.empty()) {
     return UsageError("import", arguments.complaint, kImportUsage);

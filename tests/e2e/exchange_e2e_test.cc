@@ -4,6 +4,7 @@
 // fast-printing generator; two imports into one folder at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,24 @@ const std::string kMixedBankGift =
     "::TF 1:: Caf\xC3\xA9 is coffee. {T}\n"
     "\n"
     "::MC 1:: Which is even? {~3 =4 ~5}\n";
+
+// The codes in an import's line: "(codes 1-3, 7)" gives 1, 2, 3 and 7.
+std::set<int> CodesTold(const std::string& line) {
+  std::set<int> codes;
+  const size_t open = line.find("(code");
+  if (open == std::string::npos) return codes;
+  std::istringstream ranges(
+      line.substr(line.find(' ', open) + 1,
+                  line.find(')', open) - line.find(' ', open) - 1));
+  for (std::string range; std::getline(ranges, range, ',');) {
+    const size_t dash = range.find('-');
+    const int first = std::stoi(range.substr(0, dash));
+    const int last =
+        dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+    for (int code = first; code <= last; ++code) codes.insert(code);
+  }
+  return codes;
+}
 
 class CommandTest : public ::testing::TestWithParam<CommandCase> {};
 
@@ -216,6 +237,21 @@ TEST(ExportE2eTest, FullDiskEndsWithTheRunTimeError) {
   EXPECT_EQ(run.err, "talno export: Runtime error 101: disk write error\n");
 }
 
+// A reader that stops early ends the export as it ends any filter, by the
+// signal of the closed pipe, without a report.
+TEST(ExportE2eTest, ClosedPipeEndsItQuietly) {
+  WorkFolder folder;
+  std::string bank;  // more than a pipe holds
+  for (int i = 0; i < 2000; ++i) bank += "T " + std::string(100, 'q') + "\r\n";
+  folder.Write("tfquest.dat", bank);
+  const PlainRun run =
+      RunWithoutTerminal(folder.path(), "/bin/bash",
+                         {"-c", std::string("'") + TALNO_BINARY +
+                                    "' export | true; exit ${PIPESTATUS[0]}"});
+  EXPECT_EQ(run.exit_status, 128 + SIGPIPE);
+  EXPECT_EQ(run.err, "");
+}
+
 // The screens' bank, typed with real keys (an accented letter included),
 // comes out as GIFT in UTF-8.
 TEST(ExportE2eTest, BankEnteredOnTheEntryScreens) {
@@ -305,7 +341,7 @@ TEST(ImportE2eTest, ImportedQuestionsArePrintedByTheFastGenerator) {
 // the question file, so every question keeps its own choices.
 TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
   WorkFolder folder;
-  constexpr int kEach = 60;
+  constexpr int kEach = 100;
   for (const char* name : {"a", "b"}) {
     std::string gift;
     for (int i = 0; i < kEach; ++i) {
@@ -324,8 +360,10 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
-      const int null_fd = ::open("/dev/null", O_WRONLY);
-      ::dup2(null_fd, STDOUT_FILENO);
+      // What it says goes to a.gift.out or b.gift.out.
+      const std::string out = std::string(name) + ".out";
+      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT, 0600);
+      ::dup2(out_fd, STDOUT_FILENO);
       ::execl(TALNO_BINARY, TALNO_BINARY, "import", name,
               static_cast<char*>(nullptr));
       ::_exit(98);
@@ -343,6 +381,7 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
                                           {"export", "--format", "csv"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   int rows = 0;
+  std::map<char, std::set<int>> landed;  // codes by import, from the bank
   size_t start = run.out.find("\r\n") + 2;
   while (start < run.out.size()) {
     const size_t end = run.out.find("\r\n", start);
@@ -360,8 +399,16 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
       if (k <= count) expected += id + "-" + std::to_string(k);
     }
     EXPECT_EQ(row.substr(row.find(",a,Q ") + 1), expected) << row;
+    landed[id[0]].insert(std::stoi(row.substr(3)));
   }
   EXPECT_EQ(rows, 2 * kEach);
+  // Each import told the codes its questions really got.
+  for (const char name : {'a', 'b'}) {
+    const std::optional<std::string> told =
+        folder.Read(std::string(1, name) + ".gift.out");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(CodesTold(*told), landed[name]) << *told;
+  }
 }
 
 }  // namespace

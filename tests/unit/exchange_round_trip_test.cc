@@ -2,7 +2,9 @@
 // the same bank files byte for byte, import then export the same GIFT text;
 // and imports into banks that exist, that another editor left without a
 // final line end, or that a full or write-protected disk refuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -130,6 +132,73 @@ TEST_F(ExchangeTest, ChoiceFilesWithoutAFinalLineEndStayInStep) {
             (std::array<std::string, 5>{
                 "(none)", "3 a Q1\r\n4 b Q2\r\n3 c Q3\r\n",
                 "x\r\ny\r\nz\r\na\r\nb\r\nc\r\n", "1\r\n2\r\n3\r\n4\r\n", ""}));
+}
+
+// Another program's save slipped in before the second question's line: a
+// file host that appends a foreign line to tfquest.dat just before that
+// write (our file is open for appending, so our line lands after it).
+class ForeignSaveHost : public FaultyFileHost {
+ public:
+  int Open(const std::string& path, int flags, int mode) override {
+    const int fd = FaultyFileHost::Open(path, flags, mode);
+    if (path == "tfquest.dat" && (flags & O_ACCMODE) != O_RDONLY) bank_ = fd;
+    return fd;
+  }
+  ssize_t Write(int fd, const void* buffer, size_t size) override {
+    if (fd == bank_ && ++writes_ == 2) {
+      const int other = ::open("tfquest.dat", O_WRONLY | O_APPEND);
+      EXPECT_EQ(::write(other, "F Foreign.\r\n", 12), 12);
+      ::close(other);
+    }
+    return FaultyFileHost::Write(fd, buffer, size);
+  }
+
+ private:
+  int bank_ = -1;
+  int writes_ = 0;
+};
+
+TEST_F(ExchangeTest, CodesToldAreWhereTheQuestionsLanded) {
+  folder_.Write("tfquest.dat", "T One.\r\n");
+  ForeignSaveHost host;
+  const AddedCodes added =
+      Add(ParseGift("Two. {T}\n\nFour. {F}\n\nFive. {T}\n").questions, host);
+  EXPECT_EQ(added.true_false, (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(folder_.Read("tfquest.dat"),
+            "T One.\r\nT Two.\r\nF Foreign.\r\nF Four.\r\nT Five.\r\n");
+}
+
+// Another program made the bank and saved a question into it between this
+// import finding no bank and making one.
+class BankMadeMeanwhileHost : public FaultyFileHost {
+ public:
+  int Open(const std::string& path, int flags, int mode) override {
+    if (path == "tfquest.dat" && (flags & O_CREAT) != 0 && !done_) {
+      done_ = true;
+      const int other = ::open("tfquest.dat", O_WRONLY | O_CREAT, 0666);
+      EXPECT_EQ(::write(other, "F Other.\r\n", 10), 10);
+      ::close(other);
+    }
+    return FaultyFileHost::Open(path, flags, mode);
+  }
+
+ private:
+  bool done_ = false;
+};
+
+TEST_F(ExchangeTest, MakingABankNeverEmptiesOneMadeMeanwhile) {
+  BankMadeMeanwhileHost host;
+  const AddedCodes added = Add(ParseGift("Mine. {T}\n").questions, host);
+  EXPECT_EQ(added.true_false, (std::vector<int>{2}));
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "F Other.\r\nT Mine.\r\n");
+}
+
+TEST_F(ExchangeTest, ANewBankDropsChoicesLeftWithoutTheirQuestions) {
+  folder_.Write("mcchoice.001", "old\r\nold\r\nold\r\n");
+  Add(ParseGift("Q {=a ~b ~c}\n").questions);
+  EXPECT_EQ(BankFiles(),
+            (std::array<std::string, 5>{"(none)", "3 a Q\r\n",
+                                        "a\r\nb\r\nc\r\n", "", ""}));
 }
 
 struct DiskFault {
