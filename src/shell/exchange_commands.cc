@@ -187,13 +187,24 @@ std::string Refused(size_t count) {
          " refused";
 }
 
-void PrintAdded(const AddedCodes& added, size_t refused) {
+// Writes a command's line (or its help) to standard output. Returns 0, or
+// the run-time error number of a write that failed (a full disk), which is
+// then told on standard error.
+int Say(std::string_view command, std::string_view text) {
+  const int error = WriteAll(STDOUT_FILENO, text);
+  if (error == 0) return 0;
+  std::fprintf(stderr, "talno %.*s: cannot write to standard output: %s\n",
+               static_cast<int>(command.size()), command.data(),
+               std::strerror(error));
+  return CodeForErrno(error, true);
+}
+
+int SayAdded(const AddedCodes& added, size_t refused) {
   std::string line =
       "Added " + Counted(added.true_false, QuestionKind::kTrueFalse) + " and " +
       Counted(added.multiple_choice, QuestionKind::kMultipleChoice);
   if (refused > 0) line += "; " + Refused(refused);
-  std::printf("%s.\n", line.c_str());
-  std::fflush(stdout);
+  return Say("import", line + ".\n");
 }
 
 // The commands end as any filter does on a closed pipe, a hang-up, an
@@ -222,9 +233,7 @@ int RunExport(int argc, char* argv[]) {
     return UsageError("export", arguments.complaint, kExportUsage);
   }
   if (arguments.help) {
-    std::fputs(kExportUsage, stdout);
-    std::fputs(kExportHelp, stdout);
-    return 0;
+    return Say("export", std::string(kExportUsage) + kExportHelp);
   }
   const Format* format = FormatNamed(arguments.format.value_or("gift"));
   if (format == nullptr) {
@@ -308,9 +317,7 @@ int RunImport(int argc, char* argv[]) {
     return UsageError("import", arguments.complaint, kImportUsage);
   }
   if (arguments.help) {
-    std::fputs(kImportUsage, stdout);
-    std::fputs(kImportHelp, stdout);
-    return 0;
+    return Say("import", std::string(kImportUsage) + kImportHelp);
   }
   if (arguments.operands.empty()) {
     return UsageError("import", "which file? FILE is missing", kImportUsage);
@@ -345,9 +352,11 @@ int RunImport(int argc, char* argv[]) {
   }
   const size_t refused = parsed.refusals.size();
   if (refused > 0 && !arguments.skip_invalid) {
-    std::printf("Nothing added: %s; --skip-invalid adds the other %zu.\n",
-                Refused(refused).c_str(), parsed.questions.size());
-    return 1;
+    const int failed =
+        Say("import", "Nothing added: " + Refused(refused) +
+                          "; --skip-invalid adds the other " +
+                          std::to_string(parsed.questions.size()) + ".\n");
+    return failed != 0 ? failed : 1;
   }
   if (arguments.operands.size() == 2 && !EnterFolder(arguments.operands[1])) {
     return 1;
@@ -357,11 +366,11 @@ int RunImport(int argc, char* argv[]) {
   try {
     AddToBank(PosixFileHost(), io, parsed.questions, added);
   } catch (const RuntimeError& error) {
-    PrintAdded(added, refused);
+    SayAdded(added, refused);
     std::fprintf(stderr, "talno import: %s\n", error.what());
     return error.code();
   }
-  PrintAdded(added, refused);
+  if (const int failed = SayAdded(added, refused)) return failed;
   return refused > 0 ? 1 : 0;
 }
 

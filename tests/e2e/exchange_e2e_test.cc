@@ -227,14 +227,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {}}),
     ::testing::PrintToStringParamName());
 
-TEST(ExportE2eTest, FullDiskEndsWithTheRunTimeError) {
-  WorkFolder folder;
-  folder.Write("tfquest.dat", "T Q\r\n");
-  const PlainRun run = RunWithoutTerminal(
-      folder.path(), "/bin/sh",
-      {"-c", std::string("exec '") + TALNO_BINARY + "' export >/dev/full"});
-  EXPECT_EQ(run.exit_status, 101);
-  EXPECT_EQ(run.err, "talno export: Runtime error 101: disk write error\n");
+// Standard output on a full disk: each command ends with the run-time
+// error of the failed write, and an import has still added its questions.
+TEST(ExchangeE2eTest, FullDiskEndsWithTheRunTimeError) {
+  struct {
+    const char* command;
+    const char* report;
+  } const cases[] = {
+      {"export", "talno export: Runtime error 101: disk write error\n"},
+      {"import q.gift",
+       "talno import: cannot write to standard output: No space left on "
+       "device\n"},
+      {"import --help",
+       "talno import: cannot write to standard output: No space left on "
+       "device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    WorkFolder folder;
+    folder.Write("tfquest.dat", "T Q\r\n");
+    folder.Write("q.gift", "R {F}\n");
+    const PlainRun run =
+        RunWithoutTerminal(folder.path(), "/bin/sh",
+                           {"-c", std::string("exec '") + TALNO_BINARY + "' " +
+                                      c.command + " >/dev/full"});
+    EXPECT_EQ(run.exit_status, 101);
+    EXPECT_EQ(run.err, c.report);
+    EXPECT_EQ(folder.Read("tfquest.dat"),
+              std::string(c.command) == "import q.gift" ? "T Q\r\nF R\r\n"
+                                                        : "T Q\r\n");
+  }
 }
 
 // A reader that stops early ends the export as it ends any filter, by the
