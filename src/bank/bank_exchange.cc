@@ -15,10 +15,17 @@
 namespace talno {
 namespace {
 
-// The bank keeps a blank between the answer letter and the text as typed.
-std::string TypedText(std::string_view stored) {
-  if (stored.starts_with(' ')) stored.remove_prefix(1);
-  return std::string(stored);
+// A question read from the bank with its code; the bank keeps a blank
+// between the answer letter and the text as typed, which is dropped.
+ExchangeQuestion FromBank(QuestionKind kind, char answer, std::string_view text,
+                          int code) {
+  ExchangeQuestion out;
+  out.kind = kind;
+  out.answer = answer;
+  if (text.starts_with(' ')) text.remove_prefix(1);
+  out.text = std::string(text);
+  out.code = code;
+  return out;
 }
 
 void ReadTrueFalse(FileHost& host, IoStatus& io, BankContents& contents) {
@@ -27,12 +34,8 @@ void ReadTrueFalse(FileHost& host, IoStatus& io, BankContents& contents) {
   contents.found = true;
   TrueFalseQuestion question;
   for (int code = 1; ReadNextTrueFalseQuestion(bank, question); ++code) {
-    ExchangeQuestion out;
-    out.kind = QuestionKind::kTrueFalse;
-    out.answer = question.answer;
-    out.text = TypedText(question.text);
-    out.code = code;
-    contents.questions.push_back(std::move(out));
+    contents.questions.push_back(FromBank(
+        QuestionKind::kTrueFalse, question.answer, question.text, code));
   }
   bank.Close();
 }
@@ -47,11 +50,8 @@ void ReadMultipleChoice(FileHost& host, IoStatus& io, BankContents& contents) {
   bank.questions.Lock(/*exclusive=*/false);
   MultipleChoiceQuestion question;
   for (int code = 1; ReadNextMultipleChoiceQuestion(bank, question); ++code) {
-    ExchangeQuestion out;
-    out.kind = QuestionKind::kMultipleChoice;
-    out.answer = question.answer;
-    out.text = TypedText(question.text);
-    out.code = code;
+    ExchangeQuestion out = FromBank(QuestionKind::kMultipleChoice,
+                                    question.answer, question.text, code);
     if (question.choice_count >= 3 && question.choice_count <= 5) {
       out.choices.assign(question.choices.begin(),
                          question.choices.begin() + question.choice_count);
