@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <system_error>
 
+#include "platform/io_status.h"
+#include "platform/whole_file.h"
 #include "shell/exchange_commands.h"
 
 namespace talno {
@@ -92,16 +94,6 @@ CommandLine RefusedOption(char* argv[]) {
   return Mistake("unknown option '" + std::string(given) + "'");
 }
 
-// Prints the texts on standard output; a text that cannot be written (a full
-// disk, a closed pipe) is a failure, told on standard error.
-int Answer(std::initializer_list<const char*> texts) {
-  for (const char* text : texts) std::fputs(text, stdout);
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  std::fprintf(stderr, "talno: cannot write to standard output: %s\n",
-               std::strerror(errno));
-  return 1;
-}
-
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, char* argv[]) {
@@ -148,9 +140,9 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
 int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]) {
   switch (command.request) {
     case CommandLine::Request::kHelp:
-      return Answer({kUsage, kHelp});
+      return SayOnStandardOutput("talno", std::string(kUsage) + kHelp);
     case CommandLine::Request::kVersion:
-      return Answer({"talno " TALNO_VERSION "\n"});
+      return SayOnStandardOutput("talno", "talno " TALNO_VERSION "\n");
     case CommandLine::Request::kSubcommand:
       return command.subcommand(argc - 1, argv + 1);
     case CommandLine::Request::kMistake:
@@ -160,6 +152,14 @@ int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]) {
   std::fprintf(stderr, "talno: %s\n%sTry 'talno --help' for more.\n",
                command.mistake.c_str(), kUsage);
   return 2;
+}
+
+int SayOnStandardOutput(std::string_view who, std::string_view text) {
+  const int error = WriteAll(STDOUT_FILENO, text);
+  if (error == 0) return 0;
+  std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n",
+               static_cast<int>(who.size()), who.data(), std::strerror(error));
+  return CodeForErrno(error, true);
 }
 
 bool EnterFolder(const std::string& folder) {

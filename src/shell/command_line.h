@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace talno {
 
@@ -35,6 +36,11 @@ CommandLine ReadCommandLine(int argc, char* argv[]);
 // subcommand's run. Touches neither the terminal nor a file. Returns the
 // exit status.
 int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]);
+
+// Writes `text` to standard output for `who` ("talno", "talno export").
+// Returns 0, or the run-time error number of a write that failed (a full
+// disk), which is then told on standard error.
+int SayOnStandardOutput(std::string_view who, std::string_view text);
 
 // Makes `folder` the current folder, creating it and its missing parents
 // first. When that cannot be done, says why in one line on standard error

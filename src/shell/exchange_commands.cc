@@ -187,16 +187,10 @@ std::string Refused(size_t count) {
          " refused";
 }
 
-// Writes a command's line (or its help) to standard output. Returns 0, or
-// the run-time error number of a write that failed (a full disk), which is
-// then told on standard error.
+// Writes a command's line (or its help) to standard output; see
+// SayOnStandardOutput.
 int Say(std::string_view command, std::string_view text) {
-  const int error = WriteAll(STDOUT_FILENO, text);
-  if (error == 0) return 0;
-  std::fprintf(stderr, "talno %.*s: cannot write to standard output: %s\n",
-               static_cast<int>(command.size()), command.data(),
-               std::strerror(error));
-  return CodeForErrno(error, true);
+  return SayOnStandardOutput("talno " + std::string(command), text);
 }
 
 int SayAdded(const AddedCodes& added, size_t refused) {

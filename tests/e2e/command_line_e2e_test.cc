@@ -109,7 +109,7 @@ TEST_P(AnswerToAFullDiskTest, IsAFailureToldOnStandardError) {
       folder.path(), "/bin/sh",
       {"-c", std::string("exec \"$0\" ") + GetParam() + " >/dev/full",
        TALNO_BINARY});
-  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.exit_status, 101);  // disk write error
   EXPECT_EQ(run.err,
             "talno: cannot write to standard output: No space left on "
             "device\n");
