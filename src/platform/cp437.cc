@@ -31,10 +31,42 @@ constexpr char32_t kHigh[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// Characters that code page 437's glyphs also stand for: Greek letters and
+// the mathematical signs drawn alike, and the compatibility forms that
+// Unicode gives as the same character.
+constexpr struct {
+  char32_t ch;
+  uint8_t byte;
+} kAlternatives[] = {
+    {0x03B2, 0xE1},  // Greek small beta, for the sharp s
+    {0x03BC, 0xE6},  // Greek small mu, for the micro sign
+    {0x2211, 0xE4},  // n-ary summation, for capital sigma
+    {0x2126, 0xEA},  // ohm sign, for capital omega
+    {0x00F0, 0xEB},  // small eth, for delta
+    {0x2202, 0xEB},  // partial differential, for delta
+    {0x03D5, 0xED},  // phi symbol, for small phi
+    {0x2205, 0xED},  // empty set, for small phi
+    {0x2300, 0xED},  // diameter sign, for small phi
+    {0x03F5, 0xEE},  // lunate epsilon, for epsilon
+    {0x2208, 0xEE},  // element of, for epsilon
+    {0x2A7E, 0xF2},  // slanted greater-than or equal
+    {0x2A7D, 0xF3},  // slanted less-than or equal
+    {0x2218, 0xF8},  // ring operator, for the degree sign
+    {0x2022, 0xF9},  // bullet, for the bullet operator
+    {0x22C5, 0xFA},  // dot operator, for the middle dot
+    {0x2713, 0xFB},  // check mark, for the square root
+    {0x25AA, 0xFE},  // small black square
+    {0x212B, 0x8F},  // angstrom sign, for A with ring
+    {0x212A, 'K'},   // kelvin sign
+};
+
 const std::unordered_map<char32_t, uint8_t>& ReverseMap() {
   static const auto* map = [] {
     auto* m = new std::unordered_map<char32_t, uint8_t>();
     for (int b = 0; b < 128; ++b) m->emplace(kHigh[b], uint8_t(128 + b));
+    for (const auto& alternative : kAlternatives) {
+      m->emplace(alternative.ch, alternative.byte);
+    }
     return m;
   }();
   return *map;

@@ -12,7 +12,8 @@ namespace talno {
 char32_t Cp437ToUnicode(uint8_t byte);
 
 // The CP437 byte of a printable character (32 to 126 and the glyphs of 128
-// to 255), or -1 when code page 437 has none.
+// to 255, and the characters those glyphs also stand for, such as Greek
+// small beta for the sharp s), or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t ch);
 
 // Whole strings, for tests and for messages.

@@ -1,14 +1,16 @@
 #include "platform/ncurses_terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
-#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +26,7 @@ namespace talno {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
 
-constexpr int kPollMilliseconds = 50;  // how often a wait looks at signals
-constexpr int kEscapeDelay = 25;       // how long Esc waits for a sequence
 constexpr char kNotice[] =
     "TALNO needs a terminal of at least 80 columns and 25 rows.";
 
@@ -35,6 +34,56 @@ constexpr char kNotice[] =
 constexpr short kDosToAnsi[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                  COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                  COLOR_YELLOW, COLOR_WHITE};
+
+// The PC text screen's sixteen colours.
+constexpr uint32_t kPcColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                                     0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Cell pairs for 256 and direct colours: one per foreground and background,
+// after pair 0 (the terminal's own colours).
+int PairOf(int foreground, int background) {
+  return 1 + foreground + 16 * background;
+}
+
+// A string capability of the terminal, or null when it has none.
+const char* Capability(const char* name) {
+  char* text = tigetstr(name);
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return nullptr;
+  return text;
+}
+
+// The terminal type that sends the same terminal's colours as exact values
+// ("xterm-256color" -> "xterm-direct"), for COLORTERM=truecolor.
+std::string DirectVariant(std::string name) {
+  for (const char* suffix : {"-256color", "-88color", "-16color", "-color"}) {
+    const size_t length = std::strlen(suffix);
+    if (name.size() > length &&
+        name.compare(name.size() - length, length, suffix) == 0) {
+      name.resize(name.size() - length);
+      break;
+    }
+  }
+  return name + "-direct";
+}
+
+bool WantsDirectColour() {
+  const char* colorterm = std::getenv("COLORTERM");
+  return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
+                                  std::strcmp(colorterm, "24bit") == 0);
+}
+
+// The background most cells of `screen` have.
+int DominantBackground(const ScreenModel& screen) {
+  int counts[8] = {};
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      ++counts[screen.At(column, row).background & 7];
+    }
+  }
+  return static_cast<int>(std::max_element(counts, counts + 8) - counts);
+}
 
 // The line-drawing character closest in shape to a CP437 box or block
 // character, for terminals whose locale cannot show the real one.
@@ -76,112 +125,79 @@ bool Showable(char32_t ch) {
          ::wcwidth(wide) == 1;
 }
 
-std::vector<uint8_t> Extended(int scan_code) {
-  return {0, static_cast<uint8_t>(scan_code)};
-}
-
 }  // namespace
 
-std::vector<uint8_t> DosKeyCodes(int result, unsigned ch) {
-  if (result == KEY_CODE_YES) {
-    switch (ch) {
-      case KEY_BACKSPACE:
-        return {8};
-      case KEY_ENTER:
-        return {13};
-      case KEY_BTAB:
-        return Extended(15);
-      case KEY_HOME:
-      case KEY_A1:
-        return Extended(71);
-      case KEY_UP:
-        return Extended(72);
-      case KEY_PPAGE:
-      case KEY_A3:
-        return Extended(73);
-      case KEY_LEFT:
-        return Extended(75);
-      case KEY_B2:
-        return Extended(76);
-      case KEY_RIGHT:
-        return Extended(77);
-      case KEY_END:
-      case KEY_C1:
-        return Extended(79);
-      case KEY_DOWN:
-        return Extended(80);
-      case KEY_NPAGE:
-      case KEY_C3:
-        return Extended(81);
-      case KEY_IC:
-        return Extended(82);
-      case KEY_DC:
-        return Extended(83);
-      case KEY_F(11):
-        return Extended(133);
-      case KEY_F(12):
-        return Extended(134);
-      default:
-        break;
-    }
-    if (ch >= static_cast<unsigned>(KEY_F(1)) &&
-        ch <= static_cast<unsigned>(KEY_F(10))) {
-      return Extended(58 + static_cast<int>(ch - KEY_F0));  // F1 is 59
-    }
-    return {};  // a key DOS had no code for
-  }
-  if (result != OK) return {};
-  if (ch == 127 || ch == 8) return {8};  // Backspace, as DEL or ^H
-  if (ch == 0) return Extended(3);       // Ctrl-@
-  if (ch < 32) return {static_cast<uint8_t>(ch)};
-  const int byte = UnicodeToCp437(static_cast<char32_t>(ch));
-  if (byte < 0) return {};  // nothing in code page 437 for it
-  return {static_cast<uint8_t>(byte)};
-}
+uint32_t PcColour(int colour) { return kPcColours[colour & 15]; }
 
-std::vector<uint8_t> DosAltKeyCodes(unsigned ch) {
-  // Scan codes of the letter keys, row by row of the keyboard.
-  static constexpr struct {
-    const char* keys;
-    int first_scan_code;
-  } kRows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
-  if (ch >= '1' && ch <= '9') return Extended(120 + static_cast<int>(ch - '1'));
-  if (ch == '0') return Extended(129);
-  if (ch >= 128 || std::isalpha(static_cast<int>(ch)) == 0) return {};
-  const char letter = static_cast<char>(std::tolower(static_cast<int>(ch)));
-  for (const auto& row : kRows) {
-    const char* at = std::strchr(row.keys, letter);
-    if (at != nullptr) {
-      return Extended(row.first_scan_code + static_cast<int>(at - row.keys));
+int Nearest256Colour(int colour) {
+  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const uint32_t rgb = PcColour(colour);
+  const int channel[3] = {static_cast<int>(rgb >> 16),
+                          static_cast<int>((rgb >> 8) & 0xFF),
+                          static_cast<int>(rgb & 0xFF)};
+  auto distance = [&](int r, int g, int b) {
+    return (r - channel[0]) * (r - channel[0]) +
+           (g - channel[1]) * (g - channel[1]) +
+           (b - channel[2]) * (b - channel[2]);
+  };
+  int best = 16;
+  int best_distance = INT_MAX;
+  for (int index = 16; index < 256; ++index) {
+    int r, g, b;
+    if (index < 232) {
+      const int cube = index - 16;
+      r = kLevels[cube / 36];
+      g = kLevels[(cube / 6) % 6];
+      b = kLevels[cube % 6];
+    } else {
+      r = g = b = 8 + 10 * (index - 232);
+    }
+    const int d = distance(r, g, b);
+    if (d < best_distance) {
+      best = index;
+      best_distance = d;
     }
   }
-  return {};
+  return best;
 }
 
 NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
-    : out_(out) {
+    : out_(out), in_fd_(fileno(in)), out_fd_(fileno(out)) {
   // Before newterm, so that ncurses leaves these signals to us.
   InstallSignalHandlers();
   termios shell_modes{};
-  const bool have_modes = ::tcgetattr(fileno(out), &shell_modes) == 0;
-  screen_ = newterm(term_type, out, in);
+  const bool have_modes = ::tcgetattr(out_fd_, &shell_modes) == 0;
+  const char* env_term = std::getenv("TERM");
+  const std::string name = term_type != nullptr  ? term_type
+                           : env_term != nullptr ? env_term
+                                                 : "";
+  if (WantsDirectColour() && name.find("-direct") == std::string::npos) {
+    const std::string direct = DirectVariant(name);
+    screen_ = newterm(direct.c_str(), out, in);
+  }
   if (screen_ == nullptr) {
-    throw TerminalUnusable("cannot use this terminal (TERM is " +
-                           std::string(term_type != nullptr ? term_type
-                                       : std::getenv("TERM") != nullptr
-                                           ? std::getenv("TERM")
-                                           : "not set") +
-                           ")");
+    screen_ = newterm(name.empty() ? nullptr : name.c_str(), out, in);
+  }
+  const std::string refusal = "cannot use this terminal (TERM is " +
+                              (name.empty() ? std::string("not set") : name) +
+                              ")";
+  if (screen_ == nullptr) throw TerminalUnusable(refusal);
+  if (Capability("cup") == nullptr) {
+    // Without cursor addressing nothing can be drawn where it belongs.
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    throw TerminalUnusable(refusal);
   }
   // No alternate screen, so that what the program leaves on the screen stays
   // there after it ends. newterm has already queued the switch to it: send
   // that, switch straight back, and blank both strings so that neither is
   // sent again (endwin would switch back and hide the screen).
   std::string leave_alternate;
-  for (const char* name : {"smcup", "rmcup"}) {
-    char* text = tigetstr(name);
+  for (const char* cap : {"smcup", "rmcup"}) {
+    char* text = tigetstr(cap);
     if (text == nullptr || text == reinterpret_cast<char*>(-1)) continue;
-    if (std::strcmp(name, "rmcup") == 0) leave_alternate = text;
+    if (std::strcmp(cap, "rmcup") == 0) leave_alternate = text;
     text[0] = '\0';
   }
   wrefresh(stdscr);
@@ -194,15 +210,14 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   raw();  // Ctrl-letters arrive as keys, flow control off
   noecho();
   nonl();  // Enter arrives as 13
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  idlok(stdscr, TRUE);  // a scrolling listing may use the terminal's scroll
-  typeahead(-1);        // finish every repaint even while keys wait
-  set_escdelay(kEscapeDelay);
-  wtimeout(stdscr, kPollMilliseconds);
+  idlok(stdscr, TRUE);   // a scrolling listing may use the terminal's scroll
+  typeahead(-1);         // finish every repaint even while keys wait
+  def_prog_mode();       // the modes a continue puts back
+  WriteControl("smkx");  // keys as the terminal description lists them
   SetUpColours();
   BuildGlyphs();
+  BuildDecoder();
   // ncurses draws a run of blanks by erasing it (EL, ECH, ED) where the
   // terminal fills erased cells with the background. Many terminals then give
   // those cells their default foreground, not the pen's, so a blank would
@@ -215,15 +230,25 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
   if (have_modes) {
     std::string reset;
-    for (const char* name : {"sgr0", "cnorm"}) {
-      const char* text = tigetstr(name);
-      if (text != nullptr && text != reinterpret_cast<char*>(-1)) reset += text;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx"}) {
+      const char* text = Capability(cap);
+      if (text != nullptr) reset += text;
     }
-    SetCrashRestore(fileno(out), shell_modes, reset);
+    SetCrashRestore(out_fd_, shell_modes, reset);
   }
+  // A printer wait that a stop, continue or resize interrupts hands them
+  // here.
+  SetTerminalSignalHandler([this] { AnswerNotes(); });
 }
 
 NcursesTerminal::~NcursesTerminal() { Restore(nullptr); }
+
+void NcursesTerminal::WriteControl(const char* capability) {
+  const char* text = Capability(capability);
+  if (text == nullptr) return;
+  std::fputs(text, out_);
+  std::fflush(out_);
+}
 
 void NcursesTerminal::SetUpColours() {
   if (!has_colors() || start_color() != OK) return;
@@ -232,10 +257,30 @@ void NcursesTerminal::SetUpColours() {
   // terminal.
   use_default_colors();
   colour_pairs_ = COLOR_PAIRS;
-  colour_mode_ = (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) ? 16 : 8;
+  const bool direct = tigetflag("RGB") > 0 && COLORS >= 0x1000000;
+  if ((direct || COLORS >= 256) && COLOR_PAIRS > PairOf(15, 7)) {
+    colour_form_ = direct ? ColourForm::kDirect : ColourForm::k256;
+    for (int background = 0; background < 8; ++background) {
+      for (int foreground = 0; foreground < 16; ++foreground) {
+        int colours[2] = {foreground, background};
+        for (int& colour : colours) {
+          // A direct-colour terminal description sends values below 8 as
+          // its palette colours: black goes one step above zero.
+          colour = direct ? std::max<int>(PcColour(colour), 0x010101)
+                          : Nearest256Colour(colour);
+        }
+        init_extended_pair(PairOf(foreground, background), colours[0],
+                           colours[1]);
+      }
+    }
+    return;
+  }
+  colour_form_ = (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) ? ColourForm::kSixteen
+                                                         : ColourForm::kEight;
+  const int mode = colour_form_ == ColourForm::kSixteen ? 16 : 8;
   for (int background = 0; background < 8; ++background) {
-    for (int foreground = 0; foreground < colour_mode_; ++foreground) {
-      const int pair = foreground + colour_mode_ * background;
+    for (int foreground = 0; foreground < mode; ++foreground) {
+      const int pair = foreground + mode * background;
       if (pair == 0 || pair >= colour_pairs_) continue;
       const short ansi = static_cast<short>(kDosToAnsi[foreground & 7] +
                                             (foreground >= 8 ? 8 : 0));
@@ -263,9 +308,84 @@ void NcursesTerminal::BuildGlyphs() {
   }
 }
 
+void NcursesTerminal::BuildDecoder() {
+  std::vector<KeySequence> sequences =
+      TerminalKeySequences([](const char* capability) {
+        const char* text = Capability(capability);
+        return std::string(text != nullptr ? text : "");
+      });
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+    decoder_.emplace(std::move(sequences));
+    return;
+  }
+  KeyDecoder::ByteCharacters high_bytes{};
+  for (int byte = 128; byte < 256; ++byte) {
+    const wint_t ch = std::btowc(byte);
+    if (ch != WEOF) high_bytes[byte - 128] = static_cast<char32_t>(ch);
+  }
+  decoder_.emplace(std::move(sequences), high_bytes);
+}
+
+void NcursesTerminal::Render(const Cell& cell, int screen_background,
+                             void* cchar) const {
+  const Glyph& glyph = glyphs_[cell.ch];
+  int foreground = cell.foreground & 15;
+  const int background = cell.background & 7;
+  attr_t attrs = glyph.attrs;
+  wchar_t chars[2] = {glyph.ch, L'\0'};
+  int pair = 0;
+  switch (colour_form_) {
+    case ColourForm::kNone:
+      // Text in its own background colour shows nothing on the PC: a blank
+      // here. A cell whose background is not the screen's stands out in
+      // reverse video, so that title letters and boxes keep their shape;
+      // bright text is bold.
+      if (foreground == background) {
+        chars[0] = L' ';
+        attrs = 0;
+      } else if (foreground >= 8) {
+        attrs |= A_BOLD;
+      }
+      if (background != screen_background) attrs |= A_REVERSE;
+      break;
+    case ColourForm::k256:
+    case ColourForm::kDirect:
+      pair = PairOf(foreground, background);
+      break;
+    case ColourForm::kEight:
+    case ColourForm::kSixteen: {
+      const int mode = colour_form_ == ColourForm::kSixteen ? 16 : 8;
+      if (mode == 8 && foreground >= 8) {
+        attrs |= A_BOLD;  // the bright half on an eight-colour terminal
+        foreground -= 8;
+      }
+      pair = foreground + mode * background;
+      if (pair == 0) {
+        // Black on black has no pair of its own (pair 0 is the terminal's
+        // colours); it shows as a blank in light grey on black, the same
+        // to the eye. Dark grey on black on an eight-colour terminal keeps
+        // its character, in light grey.
+        pair = 7;
+        if ((attrs & A_BOLD) == 0) {
+          chars[0] = L' ';
+          attrs = 0;
+        }
+        attrs &= ~A_BOLD;
+      }
+      if (pair >= colour_pairs_) pair = 0;
+      break;
+    }
+  }
+  attrs |= keep_cells_;
+  setcchar(static_cast<cchar_t*>(cchar), chars, attrs, static_cast<short>(pair),
+           &pair);
+}
+
 void NcursesTerminal::Show(const ScreenModel& screen) {
+  latest_ = &screen;
+  change_pending_ = false;
   if (screen_ == nullptr) return;
-  last_paint_ = Clock::now();
   if (too_small_) {
     if (!notice_shown_) ShowNotice();
     return;
@@ -275,12 +395,15 @@ void NcursesTerminal::Show(const ScreenModel& screen) {
     notice_shown_ = false;
     painted_ = false;
   }
-  bool changed = !painted_ ||
+  const int background =
+      colour_form_ == ColourForm::kNone ? DominantBackground(screen) : 0;
+  const bool every_row = !painted_ || background != shown_background_;
+  bool changed = every_row ||
                  screen.cursor_column() != shown_.cursor_column() ||
                  screen.cursor_row() != shown_.cursor_row();
   cchar_t row_cells[ScreenModel::kColumns];
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    if (painted_) {
+    if (!every_row) {
       bool same = true;
       for (int column = 1; column <= ScreenModel::kColumns && same; ++column) {
         same = screen.At(column, row) == shown_.At(column, row);
@@ -289,44 +412,34 @@ void NcursesTerminal::Show(const ScreenModel& screen) {
     }
     changed = true;
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const Cell& cell = screen.At(column, row);
-      const Glyph& glyph = glyphs_[cell.ch];
-      int foreground = cell.foreground & 15;
-      const int background = cell.background & 7;
-      attr_t attrs = glyph.attrs;
-      wchar_t chars[2] = {glyph.ch, L'\0'};
-      int pair = 0;
-      if (colour_mode_ != 0) {
-        if (colour_mode_ == 8 && foreground >= 8) {
-          attrs |= A_BOLD;  // the bright half on an eight-colour terminal
-          foreground -= 8;
-        }
-        pair = foreground + colour_mode_ * background;
-        if (pair == 0) {
-          // Black on black has no pair of its own (pair 0 is the terminal's
-          // colours); it shows as a blank in light grey on black, the same
-          // to the eye. Dark grey on black on an eight-colour terminal keeps
-          // its character, in light grey.
-          pair = 7;
-          if ((attrs & A_BOLD) == 0) {
-            chars[0] = L' ';
-            attrs = 0;
-          }
-          attrs &= ~A_BOLD;
-        }
-        if (pair >= colour_pairs_) pair = 0;
-      }
-      attrs |= keep_cells_;
-      setcchar(&row_cells[column - 1], chars, attrs, static_cast<short>(pair),
-               nullptr);
+      Render(screen.At(column, row), background, &row_cells[column - 1]);
     }
     mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, ScreenModel::kColumns);
   }
   shown_ = screen;
+  shown_background_ = background;
   painted_ = true;
   if (!changed) return;
   wmove(stdscr, screen.cursor_row() - 1, screen.cursor_column() - 1);
-  wrefresh(stdscr);
+  Paint();
+}
+
+void NcursesTerminal::ShowPending() {
+  if (change_pending_ && latest_ != nullptr) Show(*latest_);
+}
+
+void NcursesTerminal::Paint() {
+  errno = 0;
+  const int result = wrefresh(stdscr);
+  const int error = errno;
+  // ncurses does not report a write that failed; the terminal does: a
+  // terminal that is gone reports a hang-up or an error to a poll.
+  pollfd terminal{out_fd_, POLLOUT, 0};
+  const bool gone = ::poll(&terminal, 1, 0) == 1 &&
+                    (terminal.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  if (!gone && result == OK) return;
+  lost_ = true;
+  throw RuntimeError(CodeForErrno(error != 0 ? error : EIO, true));
 }
 
 void NcursesTerminal::ShowNotice() {
@@ -335,9 +448,9 @@ void NcursesTerminal::ShowNotice() {
   mvwaddnstr(stdscr, 0, 0, kNotice, COLS);
   wmove(stdscr, 0,
         std::min<int>(static_cast<int>(sizeof kNotice) - 1, COLS - 1));
-  wrefresh(stdscr);
   notice_shown_ = true;
   painted_ = false;
+  Paint();
 }
 
 void NcursesTerminal::Invalidate() {
@@ -345,67 +458,109 @@ void NcursesTerminal::Invalidate() {
   if (screen_ != nullptr) clearok(curscr, TRUE);
 }
 
-void NcursesTerminal::Poll(const ScreenModel& screen) {
+void NcursesTerminal::AnswerNotes() {
   HonourEndRequest();
-  if (!TakeSignalNote(SignalNote::kResize)) return;
+  if (screen_ == nullptr) return;
+  if (TakeSignalNote(SignalNote::kStop)) StopAndContinue();
+  if (TakeSignalNote(SignalNote::kContinue)) TakeBack();
+  if (TakeSignalNote(SignalNote::kResize)) Resize();
+}
+
+void NcursesTerminal::Resize() {
   winsize size{};
-  if (::ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+  if (::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
       size.ws_col > 0) {
     resize_term(size.ws_row, size.ws_col);
   }
   too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
   notice_shown_ = false;
   Invalidate();
-  Show(screen);
+  if (latest_ != nullptr) Show(*latest_);
 }
 
-std::vector<uint8_t> NcursesTerminal::NextKeyCodes() {
-  wint_t ch = 0;
-  const int result = wget_wch(stdscr, &ch);
-  if (result == ERR) return {};
-  if (result == KEY_CODE_YES && ch == KEY_RESIZE) return {};
-  if (result == OK && ch == 27) {
-    // Alt held with a key arrives as Esc and the key at once.
-    wint_t next = 0;
-    wtimeout(stdscr, 0);
-    const int next_result = wget_wch(stdscr, &next);
-    if (next_result == OK && next == '[') {
-      // A control sequence the terminal type does not know (Home and End of
-      // another terminal family, F13 and up): it types nothing, rather than
-      // Esc and its characters. Its bytes run up to a final byte 64 to 126.
-      wint_t byte = 0;
-      while (wget_wch(stdscr, &byte) == OK && byte >= 32 && byte < 64) {
-      }
-      wtimeout(stdscr, kPollMilliseconds);
-      return {};
+void NcursesTerminal::StopAndContinue() {
+  if (latest_ != nullptr) Show(*latest_);
+  GiveBack();
+  StopProcess();
+  TakeSignalNote(SignalNote::kContinue);  // answered here
+  TakeBack();
+}
+
+void NcursesTerminal::TakeBack() {
+  // The shell may have put its own modes on the terminal (after an outside
+  // stop it does) and written over the screen.
+  reset_prog_mode();
+  WriteControl("smkx");
+  Invalidate();
+  if (latest_ != nullptr) Show(*latest_);
+}
+
+void NcursesTerminal::GiveBack() {
+  const int rows = LINES;
+  endwin();
+  // The shell prompt goes on the line below the 80x25 screen; on a terminal
+  // of exactly 25 rows that takes one line of scrolling.
+  std::string below = "\r\n";
+  if (const char* cup = Capability("cup"); cup != nullptr) {
+    if (rows > ScreenModel::kRows) {
+      below = tiparm(cup, ScreenModel::kRows, 0);
+    } else {
+      below = std::string(tiparm(cup, rows - 1, 0)) + "\n";
     }
-    wtimeout(stdscr, kPollMilliseconds);
-    if (next_result == OK) {
-      std::vector<uint8_t> alt = DosAltKeyCodes(next);
-      if (!alt.empty()) return alt;
-      unget_wch(static_cast<wchar_t>(next));
-    } else if (next_result == KEY_CODE_YES) {
-      ungetch(static_cast<int>(next));
-    }
-    return {27};
   }
-  return DosKeyCodes(result, ch);
+  if (const char* rmkx = Capability("rmkx"); rmkx != nullptr) {
+    below = rmkx + below;
+  }
+  std::fputs(below.c_str(), out_);
+  std::fflush(out_);
+}
+
+[[noreturn]] void NcursesTerminal::InputEnded() {
+  // Nobody can type any more: the end a hang-up makes.
+  throw ProgramEnd{128 + SIGHUP};
+}
+
+void NcursesTerminal::Wait(int timeout_ms, bool read_keys) {
+  pollfd waits[2] = {{WakeFd(), POLLIN, 0},
+                     {read_keys ? in_fd_ : -1, POLLIN, 0}};
+  const int ready = ::poll(waits, 2, timeout_ms);
+  if (ready == 0) {
+    std::vector<uint8_t> codes;
+    if (read_keys) decoder_->EscapeTimeout(codes);
+    keys_.insert(keys_.end(), codes.begin(), codes.end());
+    return;
+  }
+  if (ready < 0) return;  // a signal: the caller looks at the notes
+  if (waits[0].revents != 0) ClearWake();
+  if ((waits[1].revents & POLLIN) != 0) {
+    char bytes[256];
+    const ssize_t got = ::read(in_fd_, bytes, sizeof bytes);
+    if (got == 0) InputEnded();
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN) return;
+      InputEnded();
+    }
+    std::vector<uint8_t> codes;
+    decoder_->Feed(std::string_view(bytes, static_cast<size_t>(got)), codes);
+    keys_.insert(keys_.end(), codes.begin(), codes.end());
+  } else if ((waits[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    InputEnded();
+  }
 }
 
 uint8_t NcursesTerminal::ReadKey(const ScreenModel& screen) {
-  if (pending_scan_code_) {
-    const uint8_t code = *pending_scan_code_;
-    pending_scan_code_.reset();
-    return code;
-  }
   Show(screen);
   for (;;) {
-    Poll(screen);
-    const std::vector<uint8_t> codes = NextKeyCodes();
+    AnswerNotes();
     // While the screen cannot be shown, keys would act unseen: drop them.
-    if (codes.empty() || too_small_) continue;
-    if (codes.size() > 1) pending_scan_code_ = codes[1];
-    return codes[0];
+    if (too_small_) keys_.clear();
+    if (!keys_.empty()) {
+      const uint8_t code = keys_.front();
+      keys_.pop_front();
+      return code;
+    }
+    Wait(decoder_->EscapeHeld() ? static_cast<int>(kEscapeDelay.count()) : -1,
+         true);
   }
 }
 
@@ -413,41 +568,39 @@ void NcursesTerminal::Pause(int milliseconds, const ScreenModel& screen) {
   Show(screen);
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    Poll(screen);
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return;
-    const auto slice = std::min<Clock::duration>(
-        left, std::chrono::milliseconds(kPollMilliseconds));
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
-    timespec wait{static_cast<time_t>(nanoseconds / 1000000000),
-                  static_cast<long>(nanoseconds % 1000000000)};
-    ::nanosleep(&wait, nullptr);
+    AnswerNotes();
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    Wait(static_cast<int>(left.count()), false);
   }
 }
 
 void NcursesTerminal::Changed(const ScreenModel& screen) {
-  Poll(screen);
-  if (Clock::now() - last_paint_ >= kRepaintInterval) Show(screen);
+  latest_ = &screen;
+  AnswerNotes();
+  const auto now = Clock::now();
+  if (!change_pending_) {
+    // The first change after a paint only starts the clock: a screen that
+    // is cleared and drawn again is shown once it is finished.
+    change_pending_ = true;
+    first_change_ = now;
+    return;
+  }
+  if (now - first_change_ >= kRepaintInterval) Show(screen);
 }
 
 void NcursesTerminal::Restore(const ScreenModel* final_screen) {
   if (screen_ == nullptr) return;
-  if (final_screen != nullptr) Show(*final_screen);
-  const int rows = LINES;
-  endwin();
-  // The shell prompt goes on the line below the 80x25 screen; on a terminal
-  // of exactly 25 rows that takes one line of scrolling.
-  std::string below = "\r\n";
-  if (cursor_address != nullptr) {
-    if (rows > ScreenModel::kRows) {
-      below = tiparm(cursor_address, ScreenModel::kRows, 0);
-    } else {
-      below = std::string(tiparm(cursor_address, rows - 1, 0)) + "\n";
+  if (final_screen != nullptr && !lost_) {
+    try {
+      Show(*final_screen);
+    } catch (const RuntimeError&) {
+      // The terminal is gone; what remains is to let go of it.
     }
   }
-  std::fputs(below.c_str(), out_);
-  std::fflush(out_);
+  SetTerminalSignalHandler({});
+  GiveBack();
   delscreen(screen_);
   screen_ = nullptr;
   ClearCrashRestore();

@@ -1,17 +1,21 @@
 // The real terminal in front of the user, through ncursesw: the 80x25 screen
-// drawn at the top-left in the sixteen colours, keys turned into DOS key
-// codes, repainting when the program waits and now and then while output
-// flows, and the terminal given back intact when the program ends.
+// drawn at the top-left in the PC's sixteen colours (as exactly as the
+// terminal can show them), keys read as bytes and turned into DOS key codes,
+// the screen painted only when it is finished, asleep while the program
+// waits, and the terminal given back intact when the program ends, stops or
+// crashes.
 #ifndef TALNO_PLATFORM_NCURSES_TERMINAL_H_
 #define TALNO_PLATFORM_NCURSES_TERMINAL_H_
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/key_decoder.h"
 #include "platform/screen_model.h"
 #include "platform/terminal.h"
 
@@ -19,44 +23,62 @@ struct screen;  // ncurses' SCREEN
 
 namespace talno {
 
-// The terminal could not be taken over (unknown TERM, ...).
+// The terminal could not be taken over (unknown TERM, no cursor addressing).
 class TerminalUnusable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// The DOS key codes of one key that ncurses reported: `result` and `ch` as
-// wget_wch gave them (KEY_CODE_YES and a KEY_ constant, or OK and a
-// character). Empty for a key the program does not know. A key without a
-// character code gives two codes, 0 and its scan code.
-std::vector<uint8_t> DosKeyCodes(int result, unsigned ch);
-// The two codes of Alt held with a letter or digit, or empty.
-std::vector<uint8_t> DosAltKeyCodes(unsigned ch);
+// How the sixteen colours reach the terminal.
+enum class ColourForm {
+  kNone,     // no colours: reverse video where a cell would not show
+  kEight,    // eight ANSI colours, the bright half bold
+  kSixteen,  // sixteen ANSI colours
+  k256,      // the nearest colours of the 256-colour palette
+  kDirect,   // the exact values
+};
+
+// The 256-colour palette index nearest to DOS colour `colour` (0 to 15),
+// from the 6x6x6 cube and the grey ramp (16 to 255), which colour themes
+// leave alone.
+int Nearest256Colour(int colour);
+// The PC text screen's value of DOS colour `colour`, as 0xRRGGBB.
+uint32_t PcColour(int colour);
 
 class NcursesTerminal : public Terminal {
  public:
-  // The screen is shown at least this long apart while output flows.
+  // While output flows the screen is painted at most this often, counted
+  // from the first change after a paint.
   static constexpr std::chrono::milliseconds kRepaintInterval{30};
+  // How long a lone Esc waits for the rest of a key sequence.
+  static constexpr std::chrono::milliseconds kEscapeDelay{25};
 
   // Takes over the terminal on `in` and `out` (any stream: the benchmark
   // points `out` at a pseudo-terminal it reads). The signal handlers
   // (signals.h) must be in place, or are installed here: a hang-up,
   // terminate or interrupt ends the program at the next wait or write
-  // (ProgramEnd with 128 + the signal number), a resize redraws, and a crash
-  // puts back the modes the terminal had here. Throws TerminalUnusable.
+  // (ProgramEnd with 128 + the signal number), a resize redraws, a stop
+  // gives the terminal back until the program continues, and a crash puts
+  // back the modes the terminal had here. Throws TerminalUnusable.
   NcursesTerminal(FILE* in, FILE* out, const char* term_type = nullptr);
   // Restore(nullptr) if not done yet.
   ~NcursesTerminal() override;
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
+  // A terminal that reports end of input or an input error ends the program
+  // as a hang-up does; a write to the terminal that fails is a run-time
+  // error (RuntimeError) and lost() is then true.
   uint8_t ReadKey(const ScreenModel& screen) override;
   void Pause(int milliseconds, const ScreenModel& screen) override;
   void Changed(const ScreenModel& screen) override;
 
   // Brings the terminal up to date with `screen` now, sending only what
-  // differs from what it shows.
+  // differs from what it shows (nothing when nothing does).
   void Show(const ScreenModel& screen);
+  // Paints the screen last seen if it has changes not shown yet (before a
+  // wait outside the terminal, such as a printer that blocks).
+  void ShowPending();
   // Forgets what the terminal shows: the next Show sends every cell.
   void Invalidate();
   // Shows `final_screen` when given, then gives the terminal back: its modes
@@ -66,6 +88,9 @@ class NcursesTerminal : public Terminal {
 
   // Whether the terminal has at least 80 columns and 25 rows.
   bool big_enough() const { return !too_small_; }
+  // Whether a write to the terminal failed (the terminal is gone).
+  bool lost() const { return lost_; }
+  ColourForm colour_form() const { return colour_form_; }
 
  private:
   // How one CP437 byte is drawn: a character and extra attributes (the
@@ -75,25 +100,45 @@ class NcursesTerminal : public Terminal {
     unsigned attrs = 0;
   };
   void BuildGlyphs();
+  void BuildDecoder();
   void SetUpColours();
-  // Ends the program if a terminating signal came; redraws after a resize.
-  void Poll(const ScreenModel& screen);
+  // A cell as ncurses draws it; `screen_background` is the background most
+  // of the screen has (for the reverse-video rule without colours).
+  void Render(const Cell& cell, int screen_background, void* cchar) const;
+  void Paint();
   void ShowNotice();
-  // Reads one key into DOS codes; empty on a timeout or an unknown key.
-  std::vector<uint8_t> NextKeyCodes();
+  void WriteControl(const char* capability);
+  // Acts on what signals left: an end, a stop, a continue, a resize.
+  void AnswerNotes();
+  void Resize();
+  void StopAndContinue();
+  void TakeBack();
+  // endwin, keypad back to normal, the cursor below the screen.
+  void GiveBack();
+  // Sleeps until input, a signal, or `timeout_ms` (-1: no timeout); reads
+  // what input came into keys_ when `read_keys`.
+  void Wait(int timeout_ms, bool read_keys);
+  [[noreturn]] void InputEnded();
 
   ::screen* screen_ = nullptr;  // null once restored
   FILE* out_;
+  int in_fd_;
+  int out_fd_;
   std::vector<Glyph> glyphs_;
-  int colour_mode_ = 0;  // 16, 8 or 0 colours
+  ColourForm colour_form_ = ColourForm::kNone;
   int colour_pairs_ = 0;
   unsigned keep_cells_ = 0;  // given to every cell, so none is erased
   bool too_small_ = false;
   bool painted_ = false;  // shown_ holds what the terminal shows
   bool notice_shown_ = false;
+  bool lost_ = false;
+  int shown_background_ = 0;
   ScreenModel shown_;
-  std::optional<uint8_t> pending_scan_code_;
-  std::chrono::steady_clock::time_point last_paint_{};
+  const ScreenModel* latest_ = nullptr;  // the screen last handed in
+  bool change_pending_ = false;
+  std::chrono::steady_clock::time_point first_change_{};
+  std::optional<KeyDecoder> decoder_;
+  std::deque<uint8_t> keys_;
 };
 
 }  // namespace talno

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,17 +83,28 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-int DosColour(const VTermColor& colour, bool foreground, bool bold) {
-  const bool is_default = foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour)
-                                     : VTERM_COLOR_IS_DEFAULT_BG(&colour);
-  if (is_default) return kDefaultColour;
-  if (!VTERM_COLOR_IS_INDEXED(&colour)) return 100;  // a colour we never send
-  const int index = colour.indexed.idx;
-  if (index >= 16) return 100 + index;
-  int dos = kAnsiToDos[index & 7] + (index >= 8 ? 8 : 0);
-  // An eight-colour terminal shows the bright half as bold.
-  if (foreground && bold && index < 8) dos += 8;
-  return dos;
+// The PC text screen's sixteen colours, which the program's 256-colour and
+// direct-colour forms stand for.
+constexpr uint32_t kPcColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
+                                     0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The PC colour within a few steps of each channel of `rgb`, or -1. The
+// nearest 256-colour index is at most 10 steps off (#AF5F00 for #AA5500).
+int PcColourNear(uint8_t red, uint8_t green, uint8_t blue) {
+  for (int colour = 0; colour < 16; ++colour) {
+    const uint32_t pc = kPcColours[colour];
+    const int channels[3][2] = {{red, static_cast<int>(pc >> 16)},
+                                {green, static_cast<int>((pc >> 8) & 0xFF)},
+                                {blue, static_cast<int>(pc & 0xFF)}};
+    bool near = true;
+    for (const auto& channel : channels) {
+      near = near && std::abs(channel[0] - channel[1]) <= 12;
+    }
+    if (near) return colour;
+  }
+  return -1;
 }
 
 char HexDigit(int colour) {
@@ -272,7 +284,49 @@ int PtySession::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
 
 void PtySession::Feed(const char* bytes, size_t length) {
   output_.append(bytes, length);
-  vterm_input_write(vterm_, bytes, length);
+  // The emulator's own REP (repeat the last character, ESC [ n b) leaves the
+  // cursor one column too far at the end of a line, so that a following
+  // write in the last column scrolls; repeats are spelt out here instead.
+  // A sequence cut off at the end of the bytes waits for the rest.
+  unfed_.append(bytes, length);
+  std::string fed;
+  size_t at = 0;
+  while (at < unfed_.size()) {
+    const auto byte = static_cast<unsigned char>(unfed_[at]);
+    if (byte == 0x1b) {
+      if (at + 1 >= unfed_.size()) break;
+      if (unfed_[at + 1] != '[') {
+        fed.append(unfed_, at, 2);
+        at += 2;
+        continue;
+      }
+      size_t end = at + 2;
+      while (end < unfed_.size() &&
+             (static_cast<unsigned char>(unfed_[end]) < 0x40 ||
+              static_cast<unsigned char>(unfed_[end]) > 0x7e)) {
+        ++end;
+      }
+      if (end >= unfed_.size()) break;
+      const std::string params = unfed_.substr(at + 2, end - at - 2);
+      if (unfed_[end] == 'b' && !last_character_.empty() &&
+          params.find_first_not_of("0123456789") == std::string::npos) {
+        const int count = params.empty() ? 1 : std::stoi(params);
+        for (int k = 0; k < count; ++k) fed += last_character_;
+      } else {
+        fed.append(unfed_, at, end + 1 - at);
+      }
+      at = end + 1;
+      continue;
+    }
+    size_t size = 1;
+    if (byte >= 0xC0) size = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    if (at + size > unfed_.size()) break;
+    if (byte >= 0x20 && byte != 0x7f) last_character_ = unfed_.substr(at, size);
+    fed.append(unfed_, at, size);
+    at += size;
+  }
+  unfed_.erase(0, at);
+  vterm_input_write(vterm_, fed.data(), fed.size());
 }
 
 bool PtySession::Pump(milliseconds timeout) {
@@ -424,6 +478,50 @@ int PtySession::FindRow(std::string_view text) const {
   return 0;
 }
 
+int PtySession::DosColour(const VTermColor& colour, bool foreground,
+                          bool bold) const {
+  const bool is_default = foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour)
+                                     : VTERM_COLOR_IS_DEFAULT_BG(&colour);
+  if (is_default) return kDefaultColour;
+  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
+    // The terminal's sixteen ANSI colours, in its own palette.
+    const int index = colour.indexed.idx;
+    int dos = kAnsiToDos[index & 7] + (index >= 8 ? 8 : 0);
+    // An eight-colour terminal shows the bright half as bold.
+    if (foreground && bold && index < 8) dos += 8;
+    return dos;
+  }
+  // A palette index above 15 or an exact value: read by the PC's colours.
+  const uint32_t rgb = RgbOf(colour);
+  const int dos =
+      PcColourNear(static_cast<uint8_t>(rgb >> 16),
+                   static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+  if (dos >= 0) return dos;
+  return 100 + (VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : 256);
+}
+
+uint32_t PtySession::RgbOf(const VTermColor& colour) const {
+  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx >= 16) {
+    // The 256-colour palette as xterm and most terminals define it (the
+    // emulator's own cube differs): a 6x6x6 cube, then 24 greys.
+    constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    const int index = colour.indexed.idx;
+    int r, g, b;
+    if (index < 232) {
+      r = kLevels[(index - 16) / 36];
+      g = kLevels[((index - 16) / 6) % 6];
+      b = kLevels[(index - 16) % 6];
+    } else {
+      r = g = b = 8 + 10 * (index - 232);
+    }
+    return static_cast<uint32_t>((r << 16) | (g << 8) | b);
+  }
+  VTermColor rgb = colour;
+  vterm_screen_convert_color_to_rgb(screen_, &rgb);
+  return (uint32_t{rgb.rgb.red} << 16) | (uint32_t{rgb.rgb.green} << 8) |
+         rgb.rgb.blue;
+}
+
 int PtySession::Foreground(int column, int row) const {
   const VTermScreenCell cell = CellAt(column, row);
   return DosColour(cell.fg, true, cell.attrs.bold != 0);
@@ -432,6 +530,25 @@ int PtySession::Foreground(int column, int row) const {
 int PtySession::Background(int column, int row) const {
   const VTermScreenCell cell = CellAt(column, row);
   return DosColour(cell.bg, false, false);
+}
+
+int PtySession::PaletteIndex(int column, int row, bool foreground) const {
+  const VTermScreenCell cell = CellAt(column, row);
+  const VTermColor& colour = foreground ? cell.fg : cell.bg;
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour)
+                 : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return kDefaultColour;
+  }
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : kDirectColour;
+}
+
+uint32_t PtySession::Rgb(int column, int row, bool foreground) const {
+  const VTermScreenCell cell = CellAt(column, row);
+  return RgbOf(foreground ? cell.fg : cell.bg);
+}
+
+bool PtySession::Reverse(int column, int row) const {
+  return CellAt(column, row).attrs.reverse != 0;
 }
 
 bool PtySession::Bold(int column, int row) const {

@@ -10,6 +10,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -23,8 +24,13 @@ using std::chrono::milliseconds;
 inline constexpr milliseconds kDefaultTimeout{5000};
 
 // Colour numbers as the program uses them (0 to 15), or kDefaultColour for a
-// cell drawn in the terminal's own default colour.
+// cell drawn in the terminal's own default colour. The sixteen ANSI colours
+// count as the DOS colour of the same name; a colour of the 256-colour
+// palette or an exact value counts as the PC colour it is close to (100 and
+// up when it is none of them).
 inline constexpr int kDefaultColour = -1;
+// PaletteIndex of a colour given as an exact value.
+inline constexpr int kDirectColour = -2;
 
 // Bytes a terminal sends for common keys, in the keypad mode ncurses sets.
 // Press(VTermKey) encodes any key the way the emulated terminal would.
@@ -136,6 +142,12 @@ class PtySession {
   int Foreground(int column, int row) const;
   int Background(int column, int row) const;
   bool Bold(int column, int row) const;
+  bool Reverse(int column, int row) const;
+  // The colour as the terminal got it: a palette index (0 to 255),
+  // kDefaultColour or kDirectColour; and its value as 0xRRGGBB in the
+  // emulated terminal's palette.
+  int PaletteIndex(int column, int row, bool foreground) const;
+  uint32_t Rgb(int column, int row, bool foreground) const;
   CursorPosition Cursor() const;
   bool CursorVisible() const { return cursor_visible_; }
   // Rows pushed off the top of the screen by scrolling, oldest first.
@@ -165,6 +177,8 @@ class PtySession {
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
   static void OnOutput(const char* bytes, size_t length, void* user);
   VTermScreenCell CellAt(int column, int row) const;
+  int DosColour(const VTermColor& colour, bool foreground, bool bold) const;
+  uint32_t RgbOf(const VTermColor& colour) const;
 
   SessionOptions options_;
   WorkFolder folder_;
@@ -176,6 +190,8 @@ class PtySession {
   bool output_closed_ = false;
   bool cursor_visible_ = true;
   std::string output_;
+  std::string unfed_;           // output not given to the emulator yet
+  std::string last_character_;  // the last character it was given
   std::vector<std::string> scrolled_off_;
 };
 
