@@ -62,6 +62,7 @@ constexpr char kHelp[] =
     "|COMMAND,\n"
     "                 a print command run by /bin/sh, such as '|lp'\n"
     "  TERM           the terminal type; the terminal must show 80x25\n"
+    "  COLORTERM      truecolor or 24bit: the colours as exact values\n"
     "  LC_ALL, LC_CTYPE, LANG\n"
     "                 the character set of the terminal and of print commands\n"
     "\n"
