@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,9 @@ constexpr int kGraceMilliseconds = 5000;
 // The pipe holds one page: a write is then known to be read when the pipe
 // has room again, which is how a tested write knows the command took it.
 constexpr int kPipeBytes = 4096;
+
+constexpr char kStoppedReading[] =
+    "stopped reading before the end of a printout";
 
 // The longest piece of the command's own message put in the report.
 constexpr size_t kMessageLength = 160;
@@ -89,7 +93,11 @@ std::string DescribeStatus(int status) {
 
 CommandPrinterDevice::CommandPrinterDevice(std::string command,
                                            const std::string& keep_path)
-    : command_(std::move(command)), keep_path_(Absolute(keep_path)) {}
+    : command_(std::move(command)), keep_path_(Absolute(keep_path)) {
+  // A command that has gone must be a refused write (EPIPE), not the end of
+  // the program by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 CommandPrinterDevice::~CommandPrinterDevice() {
   for (int fd : {input_, exit_fd_, messages_}) {
@@ -235,6 +243,7 @@ int CommandPrinterDevice::Deliver(std::string_view bytes, bool tested) {
     // The screen asks whether the printer is on line: it is not. The job
     // so far is kept; the write, sent again, begins a new one.
     CloseJob(broken_);
+    return EPIPE;
   }
   if (pid_ < 0 && input_ < 0) {
     const int error = Start();
@@ -257,7 +266,7 @@ int CommandPrinterDevice::Deliver(std::string_view bytes, bool tested) {
   cut_short_ = false;
   if (error == 0) return 0;
   std::string failure = Finish();
-  if (failure.empty()) failure = "stopped reading before the end of a printout";
+  if (failure.empty()) failure = kStoppedReading;
   if (tested) {
     job_.resize(before);
     CloseJob(failure);
@@ -287,7 +296,15 @@ void CommandPrinterDevice::EndJob() {
     return;
   }
   const bool cut_short = cut_short_;
+  // A command that has stopped reading but ends well has still not printed
+  // the rest. (Not looked at while the program is ending by a signal: then
+  // the command only gets a short while, in Finish.)
+  bool unread = false;
+  if (input_ >= 0 && !cut_short && end_request_signal == 0) {
+    unread = (WaitForFd(input_, POLLOUT, before_blocking_) & POLLOUT) == 0;
+  }
   std::string failure = Finish();
+  if (failure.empty() && unread) failure = kStoppedReading;
   if (failure.empty() && cut_short) {
     failure = "did not get the whole printout before TALNO ended";
   }

@@ -86,7 +86,6 @@ std::unique_ptr<PrinterDevice> OpenPrinterDevice(const std::string& spec,
                                                  int& error) {
   error = 0;
   if (!spec.empty() && spec.front() == '|') {
-    std::signal(SIGPIPE, SIG_IGN);
     return std::make_unique<CommandPrinterDevice>(spec.substr(1), "LPT1");
   }
   return FilePrinterDevice::Open(spec, error);

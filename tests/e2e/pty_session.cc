@@ -366,7 +366,10 @@ void PtySession::Reap(bool block) {
   if (pid_ <= 0 || exit_status_) return;
   int status = 0;
   const pid_t done = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
-  if (done == pid_) exit_status_ = StatusOf(status);
+  if (done == pid_) {
+    exit_status_ = StatusOf(status);
+    killed_by_signal_ = WIFSIGNALED(status);
+  }
 }
 
 bool PtySession::WaitUntil(const std::function<bool()>& condition,

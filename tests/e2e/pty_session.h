@@ -160,6 +160,8 @@ class PtySession {
   // its output is read by then.
   std::optional<int> WaitForExit(milliseconds timeout = kDefaultTimeout);
   bool Running() const { return pid_ > 0 && !exit_status_; }
+  // The program died of a signal rather than exiting (with 128 + signal).
+  bool KilledBySignal() const { return killed_by_signal_; }
 
   // Every byte the program wrote to the terminal.
   const std::string& Output() const { return output_; }
@@ -187,6 +189,7 @@ class PtySession {
   int master_ = -1;
   pid_t pid_ = -1;
   std::optional<int> exit_status_;
+  bool killed_by_signal_ = false;
   bool output_closed_ = false;
   bool cursor_visible_ = true;
   std::string output_;

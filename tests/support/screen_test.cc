@@ -73,6 +73,10 @@ void ScreenTest::UseUnopenablePrinter(int error) {
   Rebuild(PosixFileHost(), nullptr, error);
 }
 
+void ScreenTest::UsePrinter(PrinterDevice& device) {
+  Rebuild(PosixFileHost(), &device, 0);
+}
+
 RunResult ScreenTest::Run(const std::function<void(Machine&)>& screen_fn) {
   RunResult result;
   try {

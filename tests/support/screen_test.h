@@ -45,6 +45,8 @@ class ScreenTest : public ::testing::Test {
   void UseFileHost(FileHost& host);
   // Rebuilds the machine with a printer that failed to open (errno).
   void UseUnopenablePrinter(int error);
+  // Rebuilds the machine on another printer, which must outlive the test.
+  void UsePrinter(PrinterDevice& device);
 
   // Appends keys to the script. Every byte is one key code; see
   // scripted_terminal.h for kEnter, kEsc, kBackspace and Extended().
