@@ -1,66 +1,27 @@
 #include "platform/printer_wait.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/end_request.h"
+#include "platform/signals.h"
 
 namespace talno {
-namespace {
-
-constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
-
-// Blocks the end signals while alive; `waiting` is the mask to wait under,
-// with them let through, so that a signal can only come inside ppoll and
-// never between the last look at the request and the wait.
-class EndSignalsHeld {
- public:
-  EndSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : kEndSignals) sigaddset(&held, signal_number);
-    sigprocmask(SIG_BLOCK, &held, &saved_);
-    waiting_ = saved_;
-    for (int signal_number : kEndSignals) {
-      sigdelset(&waiting_, signal_number);
-    }
-  }
-  ~EndSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-  EndSignalsHeld(const EndSignalsHeld&) = delete;
-  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-
-  const sigset_t* waiting() const { return &waiting_; }
-
- private:
-  sigset_t saved_;
-  sigset_t waiting_;
-};
-
-short PollOnce(int fd, short events, const sigset_t* mask, bool block) {
-  pollfd entry{fd, events, 0};
-  const timespec now{0, 0};
-  const int ready = ::ppoll(&entry, 1, block ? nullptr : &now, mask);
-  if (ready > 0) return entry.revents;
-  return 0;  // none ready, or a signal cut the wait short
-}
-
-}  // namespace
 
 short WaitForFd(int fd, short events, const BeforeBlocking& before_blocking) {
   bool painted = false;
   for (;;) {
-    short revents;
-    {
-      const EndSignalsHeld held;
-      HonourEndRequest();
-      revents = PollOnce(fd, events, held.waiting(), painted);
-    }
+    // A signal that comes after this look leaves a byte in the wake pipe,
+    // which ends the poll below at once.
     HonourEndRequest();
-    if (revents != 0) return revents;
-    if (!painted) {
+    pollfd waits[2] = {{fd, events, 0}, {WakeFd(), POLLIN, 0}};
+    const nfds_t count = WakeFd() >= 0 ? 2 : 1;
+    const int ready = ::poll(waits, count, painted ? -1 : 0);
+    if (ready > 0 && count == 2 && waits[1].revents != 0) AnswerSignals();
+    if (ready > 0 && waits[0].revents != 0) return waits[0].revents;
+    if (ready == 0 && !painted) {
       painted = true;
       if (before_blocking) before_blocking();
     }

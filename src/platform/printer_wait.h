@@ -15,9 +15,10 @@ namespace talno {
 using BeforeBlocking = std::function<void()>;
 
 // Waits until `fd` is ready for `events` (POLLIN, POLLOUT) or reports an
-// error or hang-up; returns the poll(2) revents. An end request (hang-up,
-// terminate) that comes before or during the wait ends the program
-// (ProgramEnd); `before_blocking` runs first when the wait would block.
+// error or hang-up; returns the poll(2) revents. Polls the signals' wake
+// pipe beside it: an end request (hang-up, terminate) that comes before or
+// during the wait ends the program (ProgramEnd), and the terminal answers a
+// resize meanwhile. `before_blocking` runs first when the wait would block.
 short WaitForFd(int fd, short events, const BeforeBlocking& before_blocking);
 
 // Writes all of `bytes` to the non-blocking `fd`, waiting whenever it is
