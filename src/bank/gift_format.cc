@@ -5,9 +5,11 @@
 //   dropped. A block that begins with $CATEGORY: names a category; that line
 //   is dropped.
 // - A question may begin with a name between two pairs of colons,
-//   ::name::, then optionally a text format in brackets ([plain], [moodle],
-//   [markdown], [html]), then its text, then its answers between { and }.
-//   A text may run over several lines.
+//   ::name::, then optionally a text format in brackets ([plain],
+//   [markdown], [html] and the like), then its text, then its answers
+//   between { and }. A text may run over several lines. In [html] the texts
+//   are HTML: they are read as the words they show (tags dropped, character
+//   references such as &amp; and &#233; decoded, whitespace as one blank).
 // - The answers say the question's type: T, TRUE, F or FALSE is a true/false
 //   question; answers each led by = (right) or ~ (wrong) are multiple
 //   choice when at least one ~ is among them; = answers alone are short
@@ -218,6 +220,95 @@ bool ReadTrueFalseAnswer(std::string_view answers, bool& value) {
   return false;
 }
 
+// The length of a text format marker at the start of a text: a bracketed
+// lower-case word such as [plain], [markdown] or [html]; 0 when none.
+size_t FormatMarkerLength(std::string_view text) {
+  if (!text.starts_with('[')) return 0;
+  size_t i = 1;
+  while (i < text.size() && i <= 10 && text[i] >= 'a' && text[i] <= 'z') ++i;
+  return i > 1 && i < text.size() && text[i] == ']' ? i + 1 : 0;
+}
+
+// The character an HTML character reference (the name between & and ;)
+// stands for, or 0 for one not known.
+char32_t ReferencedCharacter(std::string_view name) {
+  static constexpr struct {
+    std::string_view name;
+    char32_t ch;
+  } kNamed[] = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
+                {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
+  for (const auto& named : kNamed) {
+    if (name == named.name) return named.ch;
+  }
+  if (name.size() < 2 || name[0] != '#') return 0;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string digits(name.substr(hex ? 2 : 1));
+  if (digits.empty() || digits.size() > 7) return 0;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+  if (*end != 0 || value == 0 || value > 0x10FFFF) return 0;
+  return static_cast<char32_t>(value);
+}
+
+// Whether a tag (what stands between < and >) marks words inside a line,
+// as <b> or </span> do, rather than breaking it, as <p> or <br> do.
+bool IsInlineTag(std::string_view tag) {
+  if (tag.starts_with('/')) tag.remove_prefix(1);
+  std::string name;
+  for (const char c : tag) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  static constexpr std::string_view kInline[] = {
+      "a", "b",     "big",  "code",   "em",  "font", "i",  "mark",
+      "s", "small", "span", "strong", "sub", "sup",  "tt", "u"};
+  for (const std::string_view known : kInline) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+// The words an HTML text shows: tags dropped (one that breaks a line, such
+// as <p> or <br>, stands for a blank),
+// character references decoded, each run of whitespace read as one blank,
+// none at the edges. A reference not known is kept as it is written.
+std::string HtmlText(std::string_view html) {
+  std::string decoded;
+  for (size_t i = 0; i < html.size(); ++i) {
+    if (html[i] == '<') {
+      const size_t close = html.find('>', i);
+      if (close != kNone) {
+        if (!IsInlineTag(html.substr(i + 1, close - i - 1))) decoded += ' ';
+        i = close;
+        continue;
+      }
+    }
+    if (html[i] == '&') {
+      const size_t semicolon = html.find(';', i);
+      if (semicolon != kNone && semicolon - i <= 10) {
+        const char32_t ch =
+            ReferencedCharacter(html.substr(i + 1, semicolon - i - 1));
+        if (ch != 0) {
+          AppendUtf8(ch, decoded);
+          i = semicolon;
+          continue;
+        }
+      }
+    }
+    decoded += html[i];
+  }
+  std::string out;
+  for (const char c : decoded) {
+    if (!IsSpace(c)) {
+      out += c;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 // One = or ~ answer of a list: its mark, where it starts, and its text up to
 // its feedback.
 struct Item {
@@ -294,14 +385,9 @@ class BlockReader {
     }
     if (!exact) {
       pos = SkipSpace(s_, pos);
-      for (const std::string_view format :
-           {"[plain]", "[moodle]", "[markdown]", "[html]"}) {
-        if (!s_.substr(pos).starts_with(format)) continue;
-        if (format == "[html]") {
-          return Refuse("text in HTML, which the bank cannot hold");
-        }
-        pos += format.size();
-      }
+      const size_t marker = FormatMarkerLength(s_.substr(pos));
+      html_ = s_.substr(pos, marker) == "[html]";
+      pos += marker;
     }
     const size_t open = FindUnescaped(s_, pos, "{");
     if (open == kNone) {
@@ -315,8 +401,8 @@ class BlockReader {
           "cannot hold");
     }
     const std::string_view raw_text = s_.substr(pos, open - pos);
-    draft_.text =
-        Unescaped(exact ? Exactly(raw_text, true, true) : Trimmed(raw_text));
+    draft_.text = Plain(
+        Unescaped(exact ? Exactly(raw_text, true, true) : Trimmed(raw_text)));
     draft_.text_line = block_.LineAt(pos + SkipSpace(raw_text, 0));
     ReadAnswers(open + 1, s_.substr(open + 1, close - open - 1), exact);
   }
@@ -324,6 +410,11 @@ class BlockReader {
  private:
   void Refuse(std::string reason) {
     into_.refusals.push_back({draft_.line, std::move(reason)});
+  }
+
+  // A text of a question marked [html], as the words it shows.
+  std::string Plain(std::string text) const {
+    return html_ ? HtmlText(text) : text;
   }
 
   void ReadAnswers(size_t at, std::string_view answers, bool exact) {
@@ -360,8 +451,8 @@ class BlockReader {
       const bool last = i + 1 == items.size();
       const bool exact_item = exact && !item.has_extras;
       DraftQuestion::Choice choice;
-      choice.text = Unescaped(exact_item ? Exactly(item.raw, false, !last)
-                                         : Trimmed(item.raw));
+      choice.text = Plain(Unescaped(exact_item ? Exactly(item.raw, false, !last)
+                                               : Trimmed(item.raw)));
       choice.line = block_.LineAt(at + item.pos + SkipSpace(item.raw, 0));
       choice.right = item.mark == '=' || item.weighted_right;
       draft_.choices.push_back(std::move(choice));
@@ -373,6 +464,7 @@ class BlockReader {
   std::string_view s_;
   ParsedQuestions& into_;
   DraftQuestion draft_;
+  bool html_ = false;
 };
 
 }  // namespace

@@ -104,6 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
         GiftCase{"CategoryLineDropped", "$CATEGORY: $course$/Physics\n\nQ {F}",
                  TrueFalseBank("F Q")},
         GiftCase{"PlainTextFormat", "::n::[plain] Q {T}", TrueFalseBank("T Q")},
+        GiftCase{"HtmlAsALearningPlatformWritesIt",
+                 "// question: 17  name: Q\n"
+                 "::Q::[html]<p>Is 1 &lt; 2 &amp;&amp; caf&#233;\n"
+                 "<b>hot</b>?</p>{\n"
+                 "\t=<p>Yes&nbsp;it is</p>\n"
+                 "\t~%-50%No &unknown;\n"
+                 "\t~<i>Maybe</i>\n"
+                 "}",
+                 ChoiceBank("3 a Is 1 < 2 && caf\x82 hot?",
+                            {"Yes it is", "No &unknown;", "Maybe"})},
         GiftCase{"EscapedCharacters", "1 \\= 1 \\: \\{yes\\} \\~ \\# \\\\ {T}",
                  TrueFalseBank("T 1 = 1 : {yes} ~ # \\")},
         GiftCase{"ExportNameKeepsEdgeBlanks",
@@ -194,10 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "Caf\xE9 {T}",
                  {},
                  "1: the question: bytes that are not UTF-8"},
-        GiftCase{"Html",
-                 "[html]<p>Q</p> {T}",
-                 {},
-                 "1: text in HTML, which the bank cannot hold"},
         GiftCase{"AnswersNotClosed",
                  "Q {=a ~b ~c",
                  {},
