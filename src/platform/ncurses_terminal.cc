@@ -74,6 +74,14 @@ bool WantsDirectColour() {
                                   std::strcmp(colorterm, "24bit") == 0);
 }
 
+// Whether two cells look the same: a blank's text colour shows only as the
+// colour of the cursor standing on it.
+bool LookAlike(const Cell& a, const Cell& b, bool under_cursor) {
+  if (a == b) return true;
+  auto blank = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
+  return !under_cursor && blank(a) && blank(b) && a.background == b.background;
+}
+
 // The background most cells of `screen` have.
 int DominantBackground(const ScreenModel& screen) {
   int counts[8] = {};
@@ -406,7 +414,10 @@ void NcursesTerminal::Show(const ScreenModel& screen) {
     if (!every_row) {
       bool same = true;
       for (int column = 1; column <= ScreenModel::kColumns && same; ++column) {
-        same = screen.At(column, row) == shown_.At(column, row);
+        const bool under_cursor =
+            row == screen.cursor_row() && column == screen.cursor_column();
+        same = LookAlike(screen.At(column, row), shown_.At(column, row),
+                         under_cursor);
       }
       if (same) continue;
     }

@@ -92,8 +92,11 @@ int main(int argc, char* argv[]) {
   exit_code = EndPrintout(machine.printer, exit_code);
   terminal->Restore(&screen);
   if (!report.empty()) {
-    std::printf("%s\n", report.c_str());
-    std::fflush(stdout);
+    // Where the terminal itself is gone, the report can only go to standard
+    // error.
+    FILE* to = terminal->lost() ? stderr : stdout;
+    std::fprintf(to, "%s\n", report.c_str());
+    std::fflush(to);
   }
   if (!complaint.empty()) std::fprintf(stderr, "%s\n", complaint.c_str());
   if (printer != nullptr) {

@@ -248,6 +248,21 @@ void PtySession::Signal(int signal_number) {
   if (pid_ > 0 && !exit_status_) ::kill(pid_, signal_number);
 }
 
+termios PtySession::Modes() const {
+  termios modes{};
+  if (::tcgetattr(master_, &modes) != 0) Fatal("tcgetattr");
+  return modes;
+}
+
+void PtySession::SetModes(const termios& modes) {
+  if (::tcsetattr(master_, TCSANOW, &modes) != 0) Fatal("tcsetattr");
+}
+
+void PtySession::WriteOverScreen(std::string_view bytes) {
+  Drain();
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
 void PtySession::Resize(int columns, int rows) {
   Drain();
   options_.columns = columns;
@@ -284,9 +299,10 @@ int PtySession::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
 
 void PtySession::Feed(const char* bytes, size_t length) {
   output_.append(bytes, length);
-  // The emulator's own REP (repeat the last character, ESC [ n b) leaves the
-  // cursor one column too far at the end of a line, so that a following
-  // write in the last column scrolls; repeats are spelt out here instead.
+  // Two things the emulator gets wrong are put in forms it reads right. Its
+  // own REP (repeat the last character, ESC [ n b) leaves the cursor one
+  // column too far at the end of a line, so that a following write in the
+  // last column scrolls: repeats are spelt out here instead.
   // A sequence cut off at the end of the bytes waits for the rest.
   unfed_.append(bytes, length);
   std::string fed;
@@ -312,6 +328,18 @@ void PtySession::Feed(const char* bytes, size_t length) {
           params.find_first_not_of("0123456789") == std::string::npos) {
         const int count = params.empty() ? 1 : std::stoi(params);
         for (int k = 0; k < count; ++k) fed += last_character_;
+      } else if (unfed_[end] == 'm' && params.find(':') != std::string::npos) {
+        // Colour values as sub-parameters with an empty colour space
+        // ("38:2::R:G:B"), which the emulator misreads, given as
+        // parameters ("38;2;R;G;B").
+        std::string plain = params;
+        for (size_t colon; (colon = plain.find("::")) != std::string::npos;) {
+          plain.erase(colon, 1);
+        }
+        for (char& c : plain) {
+          if (c == ':') c = ';';
+        }
+        fed += "\x1b[" + plain + "m";
       } else {
         fed.append(unfed_, at, end + 1 - at);
       }

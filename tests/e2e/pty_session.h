@@ -7,6 +7,7 @@
 #define TALNO_TESTS_E2E_PTY_SESSION_H_
 
 #include <sys/types.h>
+#include <termios.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -111,6 +112,13 @@ class PtySession {
   void PressFunctionKey(int number, VTermModifier modifiers = VTERM_MOD_NONE);
   // Sends a signal to the program.
   void Signal(int signal_number);
+  // The terminal's modes as the program (or the shell) left them, and new
+  // ones set as a shell sets its own.
+  termios Modes() const;
+  void SetModes(const termios& modes);
+  // Shows `bytes` on the emulated screen as if another program had written
+  // them to the terminal (a shell telling that a job stopped).
+  void WriteOverScreen(std::string_view bytes);
   // Changes the terminal size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
 

@@ -160,6 +160,25 @@ TEST(TerminalE2eTest, TypedCharactersArriveInCodePage437AndEditKeysWork) {
                                        "kept\r\n"));
 }
 
+TEST(TerminalE2eTest, AByteThatDoesNotDecodeIsDroppedAloneAndPiecesJoin) {
+  PtySession session;
+  StartHeading(session, '2');
+  // A Latin-1 e acute in a UTF-8 locale: only that byte is lost.
+  session.Send("caf\xe9 au lait");
+  ASSERT_TRUE(session.WaitForRow(10, "caf au lait")) << session.Dump();
+  EndLine(session, 11);
+  // A character whose bytes come apart, the program asleep in between.
+  session.Send("\xc3");
+  ASSERT_TRUE(session.WaitUntil([] { return true; }));
+  session.Send("\xa9\xce");
+  ASSERT_TRUE(session.WaitUntil([] { return true; }));
+  session.Send("\xb2");  // Greek small beta: the sharp s cell
+  ASSERT_TRUE(session.WaitForRow(11, "éß")) << session.Dump();
+  session.Send(kEnter);
+  EXPECT_EQ(PrintedAfterMainMenu(session),
+            std::optional<std::string>("caf au lait\r\n\x82\xE1\r\n"));
+}
+
 TEST(TerminalE2eTest, EveryCodePage437CharacterGoesInAndComesOutAsItself) {
   PtySession session;
   StartHeading(session, '2');
