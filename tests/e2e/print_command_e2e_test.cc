@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,46 @@ INSTANTIATE_TEST_SUITE_P(Signals, OpenJobTest,
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+TEST(PrintCommandE2eTest, TheRunTimeErrorReportEndsTheOpenJobFirst) {
+  SessionOptions options;
+  options.printer = "|sh record.sh";
+  PtySession session(options);
+  session.folder().Write("record.sh", kRecordingScript);
+  ASSERT_EQ(::mkdir(session.folder().PathOf("runs").c_str(), 0755), 0);
+  // A question line without its count: the listing prints its heading and
+  // rule, then ends the program at that line.
+  session.folder().Write("mcquest.dat", "x Not a count\r\n");
+  ASSERT_TRUE(StartAtMainMenu(session));
+  ASSERT_TRUE(SendAndWaitForText(session, "1", kMultipleChoiceMenu));
+  session.Send("4");
+  EXPECT_EQ(session.WaitForExit(), 106) << session.Dump();
+  EXPECT_NE(session.OutputAfterRestore().find("Runtime error 106"),
+            std::string::npos)
+      << session.OutputAfterRestore();
+  EXPECT_EQ(session.folder().Read("runs/1/stdin"),
+            std::optional<std::string>(
+                "                    TALNO -- Questions listing \r\n"
+                "                 --------------------------------\r\n  \r\n"));
+}
+
+TEST(PrintCommandE2eTest, TheInvalidCodeBoxEndsTheOpenJobWithTheProgram) {
+  SessionOptions options;
+  options.printer = "|sh record.sh";
+  PtySession session(options);
+  session.folder().Write("record.sh", kRecordingScript);
+  ASSERT_EQ(::mkdir(session.folder().PathOf("runs").c_str(), 0755), 0);
+  session.folder().Write("tfquest.dat", "T Water is wet.\r\n");
+  ASSERT_TRUE(StartAtMainMenu(session));
+  ASSERT_TRUE(SendAndWaitForText(session, "2", kTrueFalseMenu));
+  ASSERT_TRUE(SendAndWaitForText(session, "3", "How many questions"));
+  ASSERT_TRUE(SendAndWaitForText(session, "2\r", "Enter the codes"));
+  // The first question is printed, then the box stands for 13.25 seconds.
+  ASSERT_TRUE(SendAndWaitForText(session, "1 x\r", "C A U T I O N !"));
+  EXPECT_EQ(session.WaitForExit(std::chrono::seconds(30)), 0) << session.Dump();
+  EXPECT_EQ(session.folder().Read("runs/1/stdin"),
+            std::optional<std::string>(" \r\n1, Water is wet.\r\n"));
+}
 
 TEST(PrintCommandE2eTest, AJobTheCommandFailsIsKeptAndNamedOnStandardError) {
   SessionOptions options;
