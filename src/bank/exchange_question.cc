@@ -1,7 +1,6 @@
 #include "bank/exchange_question.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/cp437.h"
@@ -43,10 +42,14 @@ bool NextCharacter(std::string_view utf8, size_t& i, char32_t& ch) {
   return ch >= least && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
 }
 
+// "U+00E9": at least four hex digits.
 std::string CodePoint(char32_t ch) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(ch));
-  return buffer;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (char32_t rest = ch; rest != 0 || hex.size() < 4; rest >>= 4) {
+    hex.insert(hex.begin(), kDigits[rest & 0xF]);
+  }
+  return "U+" + hex;
 }
 
 std::string LengthReason(std::string_view what, size_t length) {

@@ -37,6 +37,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -414,7 +415,7 @@ class BlockReader {
 
   // A text of a question marked [html], as the words it shows.
   std::string Plain(std::string text) const {
-    return html_ ? HtmlText(text) : text;
+    return html_ ? HtmlText(text) : std::move(text);
   }
 
   void ReadAnswers(size_t at, std::string_view answers, bool exact) {

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -95,12 +94,17 @@ constexpr char kImportHelp[] =
     "  --skip-invalid           add the other questions all the same\n"
     "  -h, --help               print this help and exit\n";
 
+// One line on standard error. A failure to write there has nowhere left to
+// be told, so its result is let go.
+void Tell(const std::string& line) {
+  static_cast<void>(WriteAll(STDERR_FILENO, line + "\n"));
+}
+
 int UsageError(std::string_view command, const std::string& complaint,
                const char* usage) {
-  std::fprintf(stderr, "talno %.*s: %s\n%sTry 'talno %.*s --help' for more.\n",
-               static_cast<int>(command.size()), command.data(),
-               complaint.c_str(), usage, static_cast<int>(command.size()),
-               command.data());
+  const std::string name(command);
+  Tell("talno " + name + ": " + complaint + "\n" + usage + "Try 'talno " +
+       name + " --help' for more.");
   return kUsageError;
 }
 
@@ -207,8 +211,9 @@ int SayAdded(const AddedCodes& added, size_t refused) {
 // An import cut short so leaves the bank as a crash does, every saved
 // question whole.
 void EndBySignals() {
+  // signal() fails only for a number that names no signal.
   for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGTERM}) {
-    std::signal(signal, SIG_DFL);
+    static_cast<void>(std::signal(signal, SIG_DFL));
   }
 }
 
@@ -262,8 +267,8 @@ int RunExport(int argc, char* argv[]) {
   const std::string folder =
       arguments.operands.empty() ? "." : arguments.operands[0];
   if (::chdir(folder.c_str()) != 0) {
-    std::fprintf(stderr, "talno export: cannot use the folder '%s': %s\n",
-                 folder.c_str(), std::strerror(errno));
+    Tell("talno export: cannot use the folder '" + folder +
+         "': " + std::strerror(errno));
     return 1;
   }
 
@@ -272,12 +277,11 @@ int RunExport(int argc, char* argv[]) {
   try {
     bank = ReadBank(PosixFileHost(), io, kinds);
   } catch (const RuntimeError& error) {
-    std::fprintf(stderr, "talno export: %s\n", error.what());
+    Tell(std::string("talno export: ") + error.what());
     return error.code();
   }
   if (!bank.found) {
-    std::fprintf(stderr, "talno export: no question bank in '%s'\n",
-                 folder.c_str());
+    Tell("talno export: no question bank in '" + folder + "'");
     return 1;
   }
   std::vector<ExchangeQuestion> written;
@@ -287,10 +291,9 @@ int RunExport(int argc, char* argv[]) {
     if (!why && format->name == "aiken") why = WhyAikenCannotHold(question);
     if (why) {
       const bool true_false = question.kind == QuestionKind::kTrueFalse;
-      std::fprintf(
-          stderr, "talno export: %s line %d left out: %s\n",
-          true_false ? kTrueFalseQuestionFile : kMultipleChoiceQuestionFile,
-          question.code, why->c_str());
+      Tell(std::string("talno export: ") +
+           (true_false ? kTrueFalseQuestionFile : kMultipleChoiceQuestionFile) +
+           " line " + std::to_string(question.code) + " left out: " + *why);
       ++left_out;
       continue;
     }
@@ -298,7 +301,7 @@ int RunExport(int argc, char* argv[]) {
   }
   if (const int error = WriteAll(STDOUT_FILENO, format->write(written))) {
     const RuntimeError failure(CodeForErrno(error, true));
-    std::fprintf(stderr, "talno export: %s\n", failure.what());
+    Tell(std::string("talno export: ") + failure.what());
     return failure.code();
   }
   return left_out > 0 ? 1 : 0;
@@ -334,15 +337,13 @@ int RunImport(int argc, char* argv[]) {
 
   std::string text;
   if (const int error = ReadWholeFile(file, text)) {
-    std::fprintf(stderr, "talno import: %s: %s\n", file.c_str(),
-                 FileError(error).c_str());
+    Tell("talno import: " + file + ": " + FileError(error));
     return error == kNotRegularFile ? kFileAccessDenied
                                     : CodeForErrno(error, false);
   }
   const ParsedQuestions parsed = format->parse(text);
   for (const Refusal& refusal : parsed.refusals) {
-    std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), refusal.line,
-                 refusal.reason.c_str());
+    Tell(file + ":" + std::to_string(refusal.line) + ": " + refusal.reason);
   }
   const size_t refused = parsed.refusals.size();
   if (refused > 0 && !arguments.skip_invalid) {
@@ -361,7 +362,7 @@ int RunImport(int argc, char* argv[]) {
     AddToBank(PosixFileHost(), io, parsed.questions, added);
   } catch (const RuntimeError& error) {
     SayAdded(added, refused);
-    std::fprintf(stderr, "talno import: %s\n", error.what());
+    Tell(std::string("talno import: ") + error.what());
     return error.code();
   }
   if (const int failed = SayAdded(added, refused)) return failed;

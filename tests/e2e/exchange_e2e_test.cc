@@ -369,9 +369,10 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
     for (int i = 0; i < kEach; ++i) {
       const std::string id = std::string(name) + std::to_string(i);
       const int count = 3 + i % 3;
-      gift += "Q " + id + " {=" + id + "-1";
-      for (int k = 2; k <= count; ++k)
-        gift += " ~" + id + "-" + std::to_string(k);
+      gift.append("Q ").append(id).append(" {=").append(id).append("-1");
+      for (int k = 2; k <= count; ++k) {
+        gift.append(" ~").append(id).append("-").append(std::to_string(k));
+      }
       gift += "}\n\n";
     }
     folder.Write(std::string(name) + ".gift", gift);

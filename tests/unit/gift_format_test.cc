@@ -29,12 +29,12 @@ std::ostream& operator<<(std::ostream& out, const GiftCase& c) {
   return out << c.name;
 }
 
-std::array<std::string, 5> TrueFalseBank(std::string line) {
+std::array<std::string, 5> TrueFalseBank(const std::string& line) {
   return {line + "\r\n", kNone, kNone, kNone, kNone};
 }
 // A multiple-choice bank of one question; the other choice files empty.
-std::array<std::string, 5> ChoiceBank(std::string line,
-                                      std::vector<std::string> choices) {
+std::array<std::string, 5> ChoiceBank(const std::string& line,
+                                      const std::vector<std::string>& choices) {
   std::array<std::string, 5> bank = {kNone, line + "\r\n", "", "", ""};
   for (const std::string& choice : choices) {
     bank[choices.size() - 1] += choice + "\r\n";
