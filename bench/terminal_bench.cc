@@ -2,8 +2,10 @@
 // terminal would: time per repaint and the bytes sent per repaint (counter
 // "bytes"), for a screen that changes in every cell, the title screen and the
 // main menu in turn, a forced redraw of the
-// same screen, a screen scrolled by one line, and a long listing written
-// through the console with the front end's throttled repaints.
+// same screen, a screen scrolled by one line, a long listing written
+// through the console with the front end's throttled repaints, and screens
+// drawn through the console as the program draws them: cleared and drawn
+// again unchanged, and changed from one screen to another.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -231,6 +233,62 @@ void BM_ListingThroughConsole(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ListingThroughConsole);
+
+// Draws `target` through the console as a screen does: the screen cleared,
+// then every cell written in its colours.
+void DrawThroughConsole(Console& console, const ScreenModel& target) {
+  console.TextBackground(target.At(1, 1).background);
+  console.ClrScr();
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      // The last cell stays as the clear left it: writing it would scroll.
+      if (row == ScreenModel::kRows && column == ScreenModel::kColumns) break;
+      const Cell& cell = target.At(column, row);
+      console.GotoXY(column, row);
+      console.TextColor(cell.foreground);
+      console.TextBackground(cell.background);
+      console.Write(std::string(1, static_cast<char>(cell.ch)));
+    }
+  }
+  console.GotoXY(target.cursor_column(), target.cursor_row());
+}
+
+// A screen cleared and drawn again as it was, then shown as when the
+// program waits for a key: the bytes per redraw (0 when nothing changed).
+void BM_UnchangedRedrawThroughConsole(benchmark::State& state) {
+  auto rig = MakeRig();
+  IoStatus io;
+  Console console(rig->terminal, io);
+  const ScreenModel menu = ProgramScreen("m");
+  DrawThroughConsole(console, menu);
+  rig->terminal.Show(console.screen());
+  const uint64_t start = rig->pty.Settled();
+  for (auto _ : state) {
+    DrawThroughConsole(console, menu);
+    rig->terminal.Show(console.screen());
+  }
+  ReportBytes(state, rig->pty.Settled() - start);
+}
+BENCHMARK(BM_UnchangedRedrawThroughConsole);
+
+// From the title screen to the main menu and back through the console: the
+// bytes per screen change.
+void BM_ScreenChangeThroughConsole(benchmark::State& state) {
+  auto rig = MakeRig();
+  IoStatus io;
+  Console console(rig->terminal, io);
+  const ScreenModel screens[2] = {ProgramScreen(""), ProgramScreen("m")};
+  DrawThroughConsole(console, screens[1]);
+  rig->terminal.Show(console.screen());
+  const uint64_t start = rig->pty.Settled();
+  int k = 0;
+  for (auto _ : state) {
+    DrawThroughConsole(console, screens[k ^= 1]);
+    rig->terminal.Show(console.screen());
+  }
+  ReportBytes(state, rig->pty.Settled() - start);
+}
+BENCHMARK(BM_ScreenChangeThroughConsole);
 
 }  // namespace
 }  // namespace talno

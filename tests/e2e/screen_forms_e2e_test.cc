@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <optional>
 #include <string>
 
 #include "e2e/e2e_steps.h"
@@ -182,6 +183,32 @@ TEST(ScreenFormsE2eTest, AfterAStopAndAContinueTheScreenAndRawModeAreBack) {
   ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
   session.Send("5");
   EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+}
+
+TEST(ScreenFormsE2eTest, StoppedFromAShellWithJobControlItComesBackWithFg) {
+  SessionOptions options;
+  options.binary = "/bin/bash";
+  options.arguments = {"--norc", "--noprofile", "-i"};
+  options.extra_env["PS1"] = "$ ";
+  PtySession session(options);
+  session.Start();
+  ASSERT_TRUE(session.WaitForText("$")) << session.Dump();
+  session.Send("sh -c 'echo $$ > pid; exec " + std::string(TALNO_BINARY) +
+               "'\r");
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForMainMenu(session, "m"));
+  const std::optional<std::string> pid = session.folder().Read("pid");
+  ASSERT_TRUE(pid.has_value());
+  ASSERT_EQ(::kill(std::stoi(*pid), SIGTSTP), 0);
+  // Given back: the shell says so below the screen and takes a command.
+  ASSERT_TRUE(session.WaitForText("Stopped")) << session.Dump();
+  EXPECT_GT(session.FindRow("Stopped"), 22) << session.Dump();
+  session.Send("fg\r");
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return AtMainMenu(session) && session.FindRow("Stopped") == 0;
+  })) << session.Dump();
+  EXPECT_EQ(session.Modes().c_lflag & (ICANON | ECHO), 0u);
+  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
 }
 
 }  // namespace
