@@ -16,8 +16,10 @@
 //
 // Read: a first row with a field named kind is the header, and columns
 // are found by their names in it (any order and case; unknown columns are
-// passed over); without a header row the order
-// above is taken. Blank rows are passed over. The code column is not read:
+// passed over); without a header row the order above is taken. A header
+// with semicolons between its names (how some spreadsheets save "CSV" where
+// the comma is the decimal mark) refuses the file with that reason. Blank
+// rows are passed over. The code column is not read:
 // codes follow from where a question lands in the bank. Kinds and answers
 // may be in either case, with blanks around them; texts are taken as they
 // stand. A line break inside a field refuses the row, since a question and
@@ -193,6 +195,15 @@ class RowReader {
     is_header = false;
     for (const CsvField& field : record.fields) {
       if (Lower(Trimmed(field.text)) == "kind") is_header = true;
+    }
+    if (!is_header && record.fields.size() == 1 &&
+        Lower(record.fields[0].text).starts_with("kind;")) {
+      // What some spreadsheets save as CSV where a comma is a decimal mark.
+      into_.refusals.push_back(
+          {record.line,
+           "the fields are separated by semicolons; save the file with "
+           "commas between them"});
+      return false;
     }
     if (!is_header) return true;
     positions_.fill(kMissing);

@@ -186,6 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCsv,
                     std::string(kCsvHeader) + "mc,1,a,Q,a,b,,,\r\n",
                     {"2: 2 choices; a question has 3 to 5"}},
+        RefusalCase{"SemicolonsBetweenFields",
+                    ParseCsv,
+                    "kind;answer;question\r\ntf;T;Q\r\n",
+                    {"1: the fields are separated by semicolons; save the file "
+                     "with commas between them"}},
         RefusalCase{"HeaderWithoutQuestion",
                     ParseCsv,
                     "answer,kind\r\nT,tf\r\n",
