@@ -263,6 +263,13 @@ void PtySession::WriteOverScreen(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
+void PtySession::CloseTerminal() {
+  Drain();
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  output_closed_ = true;
+}
+
 void PtySession::Resize(int columns, int rows) {
   Drain();
   options_.columns = columns;

@@ -119,6 +119,9 @@ class PtySession {
   // Shows `bytes` on the emulated screen as if another program had written
   // them to the terminal (a shell telling that a job stopped).
   void WriteOverScreen(std::string_view bytes);
+  // Closes the terminal's other end, as when a terminal window goes away:
+  // writes to it fail from now on. Nothing more is read.
+  void CloseTerminal();
   // Changes the terminal size (the program gets SIGWINCH).
   void Resize(int columns, int rows);
 

@@ -4,10 +4,13 @@
 // again the listing completes exactly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "e2e/e2e_steps.h"
@@ -105,6 +108,58 @@ TEST(SlowPrinterE2eTest, TheScreenShowsTheListingUpToTheLineThePrinterHolds) {
   session.Send("5");
   EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
   ::close(reader);
+}
+
+TEST(SlowPrinterE2eTest, ATerminalGoneWhileThePrinterHeldUpEndsWithTheReport) {
+  WorkFolder pipes;
+  const std::string fifo = pipes.PathOf("printer.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 1), 0);
+  // In a session of its own, the terminal is not its controlling terminal:
+  // when the terminal goes there is no hang-up, only writes that fail.
+  SessionOptions options;
+  options.printer = fifo;
+  options.binary = "/bin/sh";
+  options.arguments = {"-c", "setsid sh -c '" + std::string(TALNO_BINARY) +
+                                 " 2> err; echo $? > status'"};
+  PtySession session(options);
+  std::string bank;
+  for (int code = 1; code <= kQuestions; ++code) {
+    bank += "T" + QuestionText(code) + "\r\n";
+  }
+  session.folder().Write("tfquest.dat", bank);
+  ASSERT_TRUE(StartAtMainMenu(session));
+  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
+  session.Send("4");
+  ASSERT_TRUE(session.WaitUntil([&] {
+    int held = 0;
+    return ::ioctl(reader, FIONREAD, &held) == 0 && held > 0 &&
+           session.Row(2).find(kTrueFalseMenu) == std::string::npos;
+  })) << session.Dump();
+
+  session.CloseTerminal();
+  // The printer takes bytes again; the listing goes on writing to a
+  // terminal that is gone. Waits only for the program to end.
+  const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
+  auto ended = [&] {
+    const std::optional<std::string> status = session.folder().Read("status");
+    return status && status->find('\n') != std::string::npos;
+  };
+  while (!ended() && std::chrono::steady_clock::now() < deadline) {
+    char bytes[65536];
+    while (::read(reader, bytes, sizeof bytes) > 0) {
+    }
+    pollfd ready{reader, POLLIN, 0};
+    ::poll(&ready, 1, 10);
+  }
+  ::close(reader);
+  EXPECT_EQ(session.folder().Read("status"),
+            std::optional<std::string>("101\n"));
+  EXPECT_EQ(
+      session.folder().Read("err"),
+      std::optional<std::string>("Runtime error 101: disk write error\n"));
 }
 
 }  // namespace
