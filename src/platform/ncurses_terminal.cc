@@ -217,7 +217,8 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
 
   raw();  // Ctrl-letters arrive as keys, flow control off
   noecho();
-  nonl();  // Enter arrives as 13
+  nonl();              // Enter arrives as 13
+  meta(stdscr, TRUE);  // eight bits a byte: UTF-8 input arrives whole
   intrflush(stdscr, FALSE);
   idlok(stdscr, TRUE);   // a scrolling listing may use the terminal's scroll
   typeahead(-1);         // finish every repaint even while keys wait
@@ -433,10 +434,6 @@ void NcursesTerminal::Show(const ScreenModel& screen) {
   if (!changed) return;
   wmove(stdscr, screen.cursor_row() - 1, screen.cursor_column() - 1);
   Paint();
-}
-
-void NcursesTerminal::ShowPending() {
-  if (change_pending_ && latest_ != nullptr) Show(*latest_);
 }
 
 void NcursesTerminal::Paint() {

@@ -76,9 +76,6 @@ class NcursesTerminal : public Terminal {
   // Brings the terminal up to date with `screen` now, sending only what
   // differs from what it shows (nothing when nothing does).
   void Show(const ScreenModel& screen);
-  // Paints the screen last seen if it has changes not shown yet (before a
-  // wait outside the terminal, such as a printer that blocks).
-  void ShowPending();
   // Forgets what the terminal shows: the next Show sends every cell.
   void Invalidate();
   // Shows `final_screen` when given, then gives the terminal back: its modes
