@@ -7,12 +7,19 @@ BUILD_DIR := build
 RELEASE_DIR := build-release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup build run test package sanitize bench format clean fuzz faults
+CLANG_FORMAT ?= clang-format-14
+
+.PHONY: all setup setup-checks build run test package sanitize bench format \
+	format-check lint clean fuzz faults
 
 all: build
 
 setup:
 	@sh tools/setup-deps test
+
+# The tools of the checks: clang, clang-tidy, clang-format, llvm-cov.
+setup-checks:
+	@sh tools/setup-deps checks
 
 # A preset that changes reconfigures the build folders made from it.
 $(BUILD_DIR)/CMakeCache.txt: CMakePresets.json | setup
@@ -61,8 +68,17 @@ faults: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do echo "== $$b"; $$b; done
 
-format:
-	clang-format -i $$(git ls-files '*.cc' '*.h')
+format: setup-checks
+	$(CLANG_FORMAT) -i $$(git ls-files '*.cc' '*.h')
+
+# Fails on any tracked source that `make format` would change.
+format-check: setup-checks
+	$(CLANG_FORMAT) --dry-run --Werror $$(git ls-files '*.cc' '*.h')
+	@echo "format-check: every tracked source is formatted"
+
+# clang-tidy (.clang-tidy) on every source of the compile database.
+lint: setup-checks build
+	@LINT_JOBS=$(JOBS) sh tools/lint $(BUILD_DIR)
 
 clean:
 	rm -rf build build-release build-sanitize

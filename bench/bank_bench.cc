@@ -60,14 +60,16 @@ Banks& TheBanks() {
     std::string choices[3];
     for (int code = 1; code <= kQuestions; ++code) {
       const std::string name = "Question " + std::to_string(code);
-      tf += (code % 2 ? "T " : "F ") + TextFor(name) + "\r\n";
+      tf += ((code % 2) != 0 ? "T " : "F ") + TextFor(name) + "\r\n";
       const int count = CountFor(code);
       mc += std::to_string(count) + " " +
             static_cast<char>('a' + code % count) + " " + TextFor(name) +
             "\r\n";
       for (int i = 0; i < count; ++i) {
         choices[count - 3] +=
-            TextFor(std::string(1, 'a' + i) + ") of " + name) + "\r\n";
+            TextFor(std::string(1, static_cast<char>('a' + i)) + ") of " +
+                    name) +
+            "\r\n";
       }
     }
     banks.folder.Write("tfquest.dat", tf);
@@ -94,7 +96,7 @@ size_t CountLineEnds(const char* at, const char* end) {
 }
 
 size_t CountLineEndsInFiles(const char* const* names, int files) {
-  static std::vector<char> buffer(64 * 1024);
+  static std::vector<char> buffer(size_t{64} * 1024);
   size_t lines = 0;
   for (int i = 0; i < files; ++i) {
     const int fd = ::open(names[i], O_RDONLY);
@@ -103,7 +105,7 @@ size_t CountLineEndsInFiles(const char* const* names, int files) {
     while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
       lines += CountLineEnds(buffer.data(), buffer.data() + got);
     }
-    ::close(fd);
+    (void)::close(fd);  // read only, and only counted
   }
   return lines;
 }
@@ -117,7 +119,9 @@ double Since(Clock::time_point start) {
 template <typename Lookup>
 void RunAgainstMemchr(benchmark::State& state, const std::string& bytes,
                       const char* const* names, int files, Lookup lookup) {
-  double lookup_s = 0, memchr_s = 0, read_s = 0;
+  double lookup_s = 0;
+  double memchr_s = 0;
+  double read_s = 0;
   size_t expected_lines =
       CountLineEnds(bytes.data(), bytes.data() + bytes.size());
   for (auto _ : state) {
@@ -145,7 +149,7 @@ void RunAgainstMemchr(benchmark::State& state, const std::string& bytes,
       return;
     }
   }
-  const double n = static_cast<double>(state.iterations());
+  const auto n = static_cast<double>(state.iterations());
   state.counters["lookup_us"] = lookup_s / n * 1e6;
   state.counters["memchr_us"] = memchr_s / n * 1e6;
   state.counters["read_memchr_us"] = read_s / n * 1e6;
@@ -189,7 +193,8 @@ void BM_LastMultipleChoiceQuestion(benchmark::State& state) {
            question.choice_count == count &&
            question.text == " " + TextFor(name) &&
            question.choices[count - 1] ==
-               TextFor(std::string(1, 'a' + count - 1) + ") of " + name);
+               TextFor(std::string(1, static_cast<char>('a' + count - 1)) +
+                       ") of " + name);
   });
   bank.questions.Close();
   for (talno::TextFile& choices : bank.choices) choices.Close();

@@ -21,7 +21,7 @@ using namespace talno;
 // The real calls, but syncs return at once.
 class NoSyncHost : public testing::FaultyFileHost {
  public:
-  int Sync(int) override { return 0; }
+  int Sync(int /*fd*/) override { return 0; }
 };
 
 void SaveQuestions(benchmark::State& state, FileHost& host) {

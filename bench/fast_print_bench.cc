@@ -44,8 +44,9 @@ void WriteBank(Bank& made) {
         "Question " + std::to_string(code) + std::string(code % 40, '.') + "?",
         {}};
     for (int i = 0; i < count; ++i) {
-      question.choices.push_back("Choice " + std::string(1, 'a' + i) + " of " +
-                                 std::to_string(code));
+      question.choices.push_back("Choice " +
+                                 std::string(1, static_cast<char>('a' + i)) +
+                                 " of " + std::to_string(code));
     }
     questions.push_back(std::move(question));
   }
@@ -86,7 +87,7 @@ void BM_FastPrintNearTheEnd(benchmark::State& state) {
     terminal.Type(keys);
     talno::FastPrintMultipleChoiceTest(machine);
     if (terminal.keys_left() != 0 ||
-        bank.folder.Read("answer.dat").size() != 3 * kCodes) {
+        bank.folder.Read("answer.dat").size() != size_t{3} * kCodes) {
       state.SkipWithError("the test did not print all 200 questions");
       return;
     }

@@ -11,16 +11,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,13 +63,14 @@ const Fixture& TheFixture() {
     }
     made.folder = pattern;
     made.screen_text_file = made.folder + "/screen.txt";
-    std::string bank, screen;
+    std::string bank;
+    std::string screen;
     uintmax_t printed = 0;
     printed += std::string_view("   TALNO -- Questions listing \r\n").size() +
                32 + 2 + 4;
     for (int code = 1; code <= kQuestions; ++code) {
       const std::string text = " " + QuestionText(code);
-      const char answer = code % 2 ? 'T' : 'F';
+      const char answer = (code % 2) != 0 ? 'T' : 'F';
       bank += answer + text + "\r\n";
       screen += std::to_string(code) + ", " + text + "\r\n";
       printed += std::to_string(code).size() + 1 + text.size() + 8 + 2 + 4;
@@ -101,27 +102,31 @@ class PtyChild {
     if (pid_ == 0) {
       if (chdir(folder.c_str()) != 0) _exit(126);
       clearenv();
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("PATH", "/usr/bin:/bin", 1);
+      if (setenv("TERM", "xterm-256color", 1) != 0 ||
+          setenv("LANG", "C.UTF-8", 1) != 0 ||
+          setenv("PATH", "/usr/bin:/bin", 1) != 0) {
+        _exit(126);
+      }
       std::vector<char*> args;
+      args.reserve(argv.size() + 1);
       for (std::string& arg : argv) args.push_back(arg.data());
       args.push_back(nullptr);
       execv(args[0], args.data());
       _exit(127);
     }
   }
+  // Clean-up of the benchmark's own child and descriptor.
   ~PtyChild() {
     if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+      (void)kill(pid_, SIGKILL);
+      (void)waitpid(pid_, nullptr, 0);
     }
-    if (master_ >= 0) close(master_);
+    if (master_ >= 0) (void)close(master_);
   }
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
 
-  void Send(std::string_view keys) {
+  void Send(std::string_view keys) const {
     while (!keys.empty()) {
       const ssize_t n = write(master_, keys.data(), keys.size());
       if (n < 0 && errno == EINTR) continue;
@@ -158,7 +163,7 @@ class PtyChild {
   // The exit status, once the terminal is closed.
   int Wait() {
     int status = 0;
-    waitpid(pid_, &status, 0);
+    if (waitpid(pid_, &status, 0) < 0) return -1;
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
@@ -179,8 +184,10 @@ double Seconds(Clock::duration duration) {
 void BM_ListingAgainstCat(benchmark::State& state) {
   const Fixture& fixture = TheFixture();
   const std::string printer = fixture.folder + "/LPT1";
-  double talno_total = 0, cat_total = 0;
-  uint64_t talno_bytes = 0, cat_bytes = 0;
+  double talno_total = 0;
+  double cat_total = 0;
+  uint64_t talno_bytes = 0;
+  uint64_t cat_bytes = 0;
   for (auto _ : state) {
     // cat of the screen text.
     Clock::time_point start = Clock::now();
@@ -230,8 +237,9 @@ void BM_ListingAgainstCat(benchmark::State& state) {
     talno_total += talno_seconds;
     cat_total += cat_seconds;
   }
-  state.counters["cat_ms"] = 1000 * cat_total / state.iterations();
-  state.counters["talno_ms"] = 1000 * talno_total / state.iterations();
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["cat_ms"] = 1000 * cat_total / iterations;
+  state.counters["talno_ms"] = 1000 * talno_total / iterations;
   state.counters["ratio"] = talno_total / cat_total;
   state.counters["talno_tty_bytes"] = static_cast<double>(talno_bytes);
   state.counters["cat_tty_bytes"] = static_cast<double>(cat_bytes);

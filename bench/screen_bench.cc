@@ -15,8 +15,8 @@ namespace {
 // A terminal that is never looked at: the cost left is the console's own.
 class BlindTerminal : public Terminal {
  public:
-  uint8_t ReadKey(const ScreenModel&) override { return 13; }
-  void Pause(int, const ScreenModel&) override {}
+  uint8_t ReadKey(const ScreenModel& /*screen*/) override { return 13; }
+  void Pause(int /*milliseconds*/, const ScreenModel& /*screen*/) override {}
   void Changed(const ScreenModel& screen) override {
     benchmark::DoNotOptimize(screen.version());
   }

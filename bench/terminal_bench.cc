@@ -54,9 +54,10 @@ class CountingPty {
   ~CountingPty() {
     stop_ = true;
     reader_.join();
-    std::fclose(in_);
-    std::fclose(out_);
-    ::close(master_);
+    // Clean-up of the benchmark's own pseudo-terminal.
+    (void)std::fclose(in_);
+    (void)std::fclose(out_);
+    (void)::close(master_);
   }
 
   FILE* in() { return in_; }
@@ -137,7 +138,10 @@ struct Rig {
 };
 
 std::unique_ptr<Rig> MakeRig() {
-  std::setlocale(LC_ALL, "C.UTF-8");
+  if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) {
+    std::perror("setlocale C.UTF-8");
+    std::exit(1);
+  }
   return std::make_unique<Rig>();
 }
 

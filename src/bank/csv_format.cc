@@ -230,21 +230,15 @@ class RowReader {
     if (record.line_break_in_field) {
       return Refuse("a line break inside a field; a question is one line");
     }
-    for (size_t i = width_; i < record.fields.size(); ++i) {
-      if (record.fields[i].quoted || !record.fields[i].text.empty()) {
-        return Refuse("more fields than the header row has columns");
-      }
+    if (HasFieldsPastTheHeader(record)) {
+      return Refuse("more fields than the header row has columns");
     }
     DraftQuestion draft;
     draft.line = draft.text_line = record.line;
     draft.text = Get(kQuestion).text;
     const std::string kind = Lower(Trimmed(Get(kKind).text));
     const std::string answer = Lower(Trimmed(Get(kAnswer).text));
-    size_t count = 0;
-    for (size_t i = 0; i < 5; ++i) {
-      const CsvField& choice = Get(kFirstChoice + i);
-      if (choice.quoted || !choice.text.empty()) count = i + 1;
-    }
+    const size_t count = ChoiceCount();
     if (kind == "tf") {
       draft.kind = QuestionKind::kTrueFalse;
       if (count > 0) return Refuse("a true/false question has no choices");
@@ -276,6 +270,25 @@ class RowReader {
 
  private:
   static constexpr size_t kMissing = static_cast<size_t>(-1);
+
+  bool HasFieldsPastTheHeader(const Record& record) const {
+    for (size_t i = width_; i < record.fields.size(); ++i) {
+      if (record.fields[i].quoted || !record.fields[i].text.empty()) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The choice columns up to the last one that holds something.
+  size_t ChoiceCount() const {
+    size_t count = 0;
+    for (size_t i = 0; i < 5; ++i) {
+      const CsvField& choice = Get(kFirstChoice + i);
+      if (choice.quoted || !choice.text.empty()) count = i + 1;
+    }
+    return count;
+  }
 
   const CsvField& Get(size_t column) const {
     static const CsvField kEmpty;

@@ -105,32 +105,41 @@ std::optional<std::string> WhyNotTypeable(std::string_view utf8,
   return std::nullopt;
 }
 
+namespace {
+
+// Sets the answer of a multiple-choice question to the letter of the one
+// right choice of its draft; or says why the draft cannot be a question.
+std::optional<std::string> TakeRightChoice(const DraftQuestion& draft,
+                                           ExchangeQuestion& question) {
+  const size_t count = draft.choices.size();
+  if (count < 3 || count > 5) {
+    return std::to_string(count) + (count == 1 ? " choice" : " choices") +
+           "; a question has 3 to 5";
+  }
+  int right = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (draft.choices[i].right) {
+      ++right;
+      question.answer = static_cast<char>('a' + i);
+    }
+  }
+  if (right != 1) {
+    return (right == 0 ? std::string("no") : std::to_string(right)) +
+           (right == 1 ? " right answer" : " right answers") +
+           "; a question has exactly one";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void AddDraft(const DraftQuestion& draft, ParsedQuestions& into) {
   ExchangeQuestion question;
   question.kind = draft.kind;
   question.line = draft.line;
   if (draft.kind == QuestionKind::kMultipleChoice) {
-    const size_t count = draft.choices.size();
-    if (count < 3 || count > 5) {
-      into.refusals.push_back(
-          {draft.line, std::to_string(count) +
-                           (count == 1 ? " choice" : " choices") +
-                           "; a question has 3 to 5"});
-      return;
-    }
-    int right = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (draft.choices[i].right) {
-        ++right;
-        question.answer = static_cast<char>('a' + i);
-      }
-    }
-    if (right != 1) {
-      into.refusals.push_back(
-          {draft.line,
-           (right == 0 ? std::string("no") : std::to_string(right)) +
-               (right == 1 ? " right answer" : " right answers") +
-               "; a question has exactly one"});
+    if (std::optional<std::string> why = TakeRightChoice(draft, question)) {
+      into.refusals.push_back({draft.line, std::move(*why)});
       return;
     }
   } else {

@@ -194,7 +194,7 @@ bool IsExportName(std::string_view name) {
   if (!(name.starts_with("TF ") || name.starts_with("MC "))) return false;
   if (name.size() == 3) return false;
   for (const char c : name.substr(3)) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
   }
   return true;
 }

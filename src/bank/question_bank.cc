@@ -50,7 +50,8 @@ off_t AppendSave(TextFile& questions, const std::string& line,
                  TextFile* choices, std::span<const std::string> group) {
   questions.Lock();
   const off_t question_length = questions.WrittenLength();
-  const off_t choice_length = choices ? choices->WrittenLength() : -1;
+  const off_t choice_length =
+      choices != nullptr ? choices->WrittenLength() : -1;
   try {
     if (choices != nullptr) {
       for (const std::string& choice : group) choices->WriteLn(choice);
@@ -146,7 +147,9 @@ MultipleChoiceFiles MultipleChoiceFiles::Scratch(Machine& machine) {
 }
 
 std::vector<TextFile*> MultipleChoiceFiles::All() {
-  return {&questions, &choices[0], &choices[1], &choices[2]};
+  std::vector<TextFile*> all = {&questions};
+  for (TextFile& file : choices) all.push_back(&file);
+  return all;
 }
 
 bool OpenBankForAdding(const std::vector<TextFile*>& files) {

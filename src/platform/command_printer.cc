@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,8 +15,6 @@
 #include <vector>
 
 #include "platform/end_request.h"
-
-extern char** environ;
 
 namespace talno {
 namespace {
@@ -108,8 +105,15 @@ CommandPrinterDevice::~CommandPrinterDevice() {
 int CommandPrinterDevice::Start() {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return errno;
-  ::fcntl(pipe_fds[1], F_SETPIPE_SZ, kPipeBytes);
-  ::fcntl(pipe_fds[1], F_SETFL, ::fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
+  // A larger pipe only saves wake-ups; the default size works as well.
+  (void)::fcntl(pipe_fds[1], F_SETPIPE_SZ, kPipeBytes);
+  const int flags = ::fcntl(pipe_fds[1], F_GETFL);
+  if (flags < 0 || ::fcntl(pipe_fds[1], F_SETFL, flags | O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return error;
+  }
   messages_ = ::memfd_create("talno-print-command", MFD_CLOEXEC);
 
   posix_spawn_file_actions_t actions;

@@ -78,10 +78,16 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences,
                        const ByteCharacters& high_bytes)
     : sequences_(std::move(sequences)), utf8_(false), high_bytes_(high_bytes) {}
 
+// Feed, Byte, EscapeByte and SettleEscape call each other when an escape
+// sequence turns out to be no key and its bytes are taken again. The depth is
+// bounded: each round takes again fewer bytes than the longest sequence the
+// terminal lists.
+// NOLINTNEXTLINE(misc-no-recursion): bounded, as said above.
 void KeyDecoder::Feed(std::string_view bytes, std::vector<uint8_t>& codes) {
   for (char byte : bytes) Byte(static_cast<uint8_t>(byte), codes);
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): bounded, as said at Feed.
 void KeyDecoder::Byte(uint8_t byte, std::vector<uint8_t>& codes) {
   if (!escape_.empty()) {
     EscapeByte(byte, codes);
@@ -112,8 +118,12 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<uint8_t>& codes) {
     if (ch != 0) Character(ch, codes);
     return;
   }
-  // A lead byte, with the range its first continuation byte must fall in so
-  // that no character has two forms and no surrogate gets through.
+  StartCharacter(byte);
+}
+
+// A lead byte, with the range its first continuation byte must fall in so
+// that no character has two forms and no surrogate gets through.
+void KeyDecoder::StartCharacter(uint8_t byte) {
   if (byte >= 0xC2 && byte <= 0xDF) {
     partial_ = byte & 0x1F;
     missing_ = 1;
@@ -154,6 +164,7 @@ bool KeyDecoder::IsPrefix(std::string_view bytes) const {
   return false;
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): bounded, as said at Feed.
 void KeyDecoder::EscapeByte(uint8_t byte, std::vector<uint8_t>& codes) {
   escape_ += static_cast<char>(byte);
   for (const KeySequence& sequence : sequences_) {
@@ -186,6 +197,7 @@ void KeyDecoder::EscapeTimeout(std::vector<uint8_t>& codes) {
   SettleEscape(codes);
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): bounded, as said at Feed.
 void KeyDecoder::SettleEscape(std::vector<uint8_t>& codes) {
   const std::string held = std::move(escape_);
   escape_.clear();

@@ -57,7 +57,9 @@ class KeyDecoder {
 
  private:
   void Byte(uint8_t byte, std::vector<uint8_t>& codes);
-  void Character(char32_t ch, std::vector<uint8_t>& codes);
+  // The first byte of a UTF-8 character of more than one byte.
+  void StartCharacter(uint8_t byte);
+  static void Character(char32_t ch, std::vector<uint8_t>& codes);
   void EscapeByte(uint8_t byte, std::vector<uint8_t>& codes);
   // Esc with the bytes after it, none of them a known key.
   void SettleEscape(std::vector<uint8_t>& codes);

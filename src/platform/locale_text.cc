@@ -7,10 +7,12 @@ namespace talno {
 
 Cp437Converter::Cp437Converter(const char* charset) {
   if (charset == nullptr) charset = ::nl_langinfo(CODESET);
-  const iconv_t cd = ::iconv_open(charset, "CP437");
+  iconv_t cd = ::iconv_open(charset, "CP437");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure mark.
+  const bool known = cd != reinterpret_cast<iconv_t>(-1);
   for (int byte = 0; byte < 256; ++byte) {
     std::string& out = bytes_[static_cast<size_t>(byte)];
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (!known) {
       // A set iconv does not know: ASCII is the part every set shares.
       out = byte < 128 ? std::string(1, static_cast<char>(byte)) : "?";
       continue;
@@ -31,7 +33,7 @@ Cp437Converter::Cp437Converter(const char* charset) {
       out.assign(converted, static_cast<size_t>(out_at - converted));
     }
   }
-  if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+  if (known) ::iconv_close(cd);
 }
 
 std::string Cp437Converter::Convert(std::string_view cp437) const {

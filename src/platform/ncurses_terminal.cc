@@ -3,7 +3,6 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -47,9 +47,11 @@ int PairOf(int foreground, int background) {
   return 1 + foreground + 16 * background;
 }
 
-// A string capability of the terminal, or null when it has none.
-const char* Capability(const char* name) {
+// A string capability of the terminal, or null when it has none (tigetstr
+// marks a name that is not a string capability with (char*)-1).
+char* Capability(const char* name) {
   char* text = tigetstr(name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): that mark is the interface.
   if (text == nullptr || text == reinterpret_cast<char*>(-1)) return nullptr;
   return text;
 }
@@ -151,7 +153,9 @@ int Nearest256Colour(int colour) {
   int best = 16;
   int best_distance = INT_MAX;
   for (int index = 16; index < 256; ++index) {
-    int r, g, b;
+    int r = 0;
+    int g = 0;
+    int b = 0;
     if (index < 232) {
       const int cube = index - 16;
       r = kLevels[cube / 36];
@@ -168,6 +172,49 @@ int Nearest256Colour(int colour) {
   }
   return best;
 }
+
+namespace {
+
+// No alternate screen, so that what the program leaves on the screen stays
+// there after it ends. newterm has already queued the switch to it: send
+// that, switch straight back, and blank both strings so that neither is sent
+// again (endwin would switch back and hide the screen). A terminal that is
+// gone is found by the first paint, which reports it.
+void LeaveAlternateScreen(FILE* out) {
+  std::string leave_alternate;
+  for (const char* cap : {"smcup", "rmcup"}) {
+    char* text = Capability(cap);
+    if (text == nullptr) continue;
+    if (std::strcmp(cap, "rmcup") == 0) leave_alternate = text;
+    text[0] = '\0';
+  }
+  wrefresh(stdscr);
+  if (!leave_alternate.empty()) {
+    (void)std::fputs(leave_alternate.c_str(), out);
+    (void)std::fflush(out);
+  }
+}
+
+// The cell pairs of a 256-colour or direct-colour terminal: the PC colours
+// themselves, or the nearest of the 256.
+void InitExactPairs(bool direct) {
+  for (int background = 0; background < 8; ++background) {
+    for (int foreground = 0; foreground < 16; ++foreground) {
+      int colours[2] = {foreground, background};
+      for (int& colour : colours) {
+        // A direct-colour terminal description sends values below 8 as its
+        // palette colours: black goes one step above zero.
+        colour = direct ? static_cast<int>(
+                              std::max<uint32_t>(PcColour(colour), 0x010101))
+                        : Nearest256Colour(colour);
+      }
+      init_extended_pair(PairOf(foreground, background), colours[0],
+                         colours[1]);
+    }
+  }
+}
+
+}  // namespace
 
 NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
     : out_(out), in_fd_(fileno(in)), out_fd_(fileno(out)) {
@@ -197,22 +244,7 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
     screen_ = nullptr;
     throw TerminalUnusable(refusal);
   }
-  // No alternate screen, so that what the program leaves on the screen stays
-  // there after it ends. newterm has already queued the switch to it: send
-  // that, switch straight back, and blank both strings so that neither is
-  // sent again (endwin would switch back and hide the screen).
-  std::string leave_alternate;
-  for (const char* cap : {"smcup", "rmcup"}) {
-    char* text = tigetstr(cap);
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) continue;
-    if (std::strcmp(cap, "rmcup") == 0) leave_alternate = text;
-    text[0] = '\0';
-  }
-  wrefresh(stdscr);
-  if (!leave_alternate.empty()) {
-    std::fputs(leave_alternate.c_str(), out_);
-    std::fflush(out_);
-  }
+  LeaveAlternateScreen(out_);
   clearok(curscr, TRUE);  // the normal screen still shows the shell's text
 
   raw();  // Ctrl-letters arrive as keys, flow control off
@@ -255,8 +287,9 @@ NcursesTerminal::~NcursesTerminal() { Restore(nullptr); }
 void NcursesTerminal::WriteControl(const char* capability) {
   const char* text = Capability(capability);
   if (text == nullptr) return;
-  std::fputs(text, out_);
-  std::fflush(out_);
+  // A terminal that is gone is found by the next paint, which reports it.
+  (void)std::fputs(text, out_);
+  (void)std::fflush(out_);
 }
 
 void NcursesTerminal::SetUpColours() {
@@ -269,19 +302,7 @@ void NcursesTerminal::SetUpColours() {
   const bool direct = tigetflag("RGB") > 0 && COLORS >= 0x1000000;
   if ((direct || COLORS >= 256) && COLOR_PAIRS > PairOf(15, 7)) {
     colour_form_ = direct ? ColourForm::kDirect : ColourForm::k256;
-    for (int background = 0; background < 8; ++background) {
-      for (int foreground = 0; foreground < 16; ++foreground) {
-        int colours[2] = {foreground, background};
-        for (int& colour : colours) {
-          // A direct-colour terminal description sends values below 8 as
-          // its palette colours: black goes one step above zero.
-          colour = direct ? std::max<int>(PcColour(colour), 0x010101)
-                          : Nearest256Colour(colour);
-        }
-        init_extended_pair(PairOf(foreground, background), colours[0],
-                           colours[1]);
-      }
-    }
+    InitExactPairs(direct);
     return;
   }
   colour_form_ = (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) ? ColourForm::kSixteen
@@ -291,8 +312,8 @@ void NcursesTerminal::SetUpColours() {
     for (int foreground = 0; foreground < mode; ++foreground) {
       const int pair = foreground + mode * background;
       if (pair == 0 || pair >= colour_pairs_) continue;
-      const short ansi = static_cast<short>(kDosToAnsi[foreground & 7] +
-                                            (foreground >= 8 ? 8 : 0));
+      const auto ansi = static_cast<short>(kDosToAnsi[foreground & 7] +
+                                           (foreground >= 8 ? 8 : 0));
       init_pair(static_cast<short>(pair), ansi, kDosToAnsi[background]);
     }
   }
@@ -519,8 +540,10 @@ void NcursesTerminal::GiveBack() {
   if (const char* rmkx = Capability("rmkx"); rmkx != nullptr) {
     below = rmkx + below;
   }
-  std::fputs(below.c_str(), out_);
-  std::fflush(out_);
+  // The terminal is being given back: a failed write here has no screen left
+  // to be reported on, and the exit status still tells how the run ended.
+  (void)std::fputs(below.c_str(), out_);
+  (void)std::fflush(out_);
 }
 
 [[noreturn]] void NcursesTerminal::InputEnded() {

@@ -115,7 +115,7 @@ class NcursesTerminal : public Terminal {
   // Sleeps until input, a signal, or `timeout_ms` (-1: no timeout); reads
   // what input came into keys_ when `read_keys`.
   void Wait(int timeout_ms, bool read_keys);
-  [[noreturn]] void InputEnded();
+  [[noreturn]] static void InputEnded();
 
   ::screen* screen_ = nullptr;  // null once restored
   FILE* out_;

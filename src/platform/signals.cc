@@ -1,11 +1,11 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -54,13 +54,14 @@ void Note(SignalNote note) {
   Wake();
 }
 
-void OnResize(int) { Note(SignalNote::kResize); }
-void OnStop(int) { Note(SignalNote::kStop); }
-void OnContinue(int) { Note(SignalNote::kContinue); }
+void OnResize(int /*signal_number*/) { Note(SignalNote::kResize); }
+void OnStop(int /*signal_number*/) { Note(SignalNote::kStop); }
+void OnContinue(int /*signal_number*/) { Note(SignalNote::kContinue); }
 
 void OnCrash(int signal_number) {
   if (crash_armed != 0) {
-    ::tcsetattr(crash_fd, TCSANOW, &crash_modes);
+    // Dying anyway: what cannot be put back stays as it is.
+    (void)::tcsetattr(crash_fd, TCSANOW, &crash_modes);
     [[maybe_unused]] const ssize_t written =
         ::write(crash_fd, crash_reset, crash_reset_length);
   }

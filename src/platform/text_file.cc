@@ -41,6 +41,49 @@ const char* FindLineEnd(const char* from, const char* to) {
   return cr != nullptr ? static_cast<const char*>(cr) : to;
 }
 
+// Finds where the first `lines` lines of a file end, a byte at a time. Line
+// ends count as SkipLine passes them: a carriage return, and one line feed
+// right after it. `cut` is where the first `lines` lines end; `more` says
+// that a readable byte follows, so that there is something to cut.
+struct LineCut {
+  explicit LineCut(int64_t wanted) : lines(wanted), cut(wanted <= 0 ? 0 : -1) {}
+
+  // Takes the byte at offset `at`; false once the scan can stop.
+  bool Take(char c, off_t at) {
+    if (line_end >= 0) {
+      if (c == kLineFeed) {
+        EndLine(at + 1);
+        return true;
+      }
+      EndLine(at);
+    }
+    if (c == kEndMark) return false;
+    if (cut >= 0) {
+      more = true;
+      return false;
+    }
+    if (c == kCarriageReturn) line_end = at + 1;
+    return true;
+  }
+  // At the end of the file: a carriage return seen last ends its line.
+  void Finish() {
+    if (line_end >= 0) EndLine(line_end);
+  }
+
+  int64_t lines;
+  int64_t counted = 0;
+  off_t cut;
+  off_t line_end = -1;  // a carriage return seen: the line ends here or after
+                        // the line feed that may follow
+  bool more = false;
+
+ private:
+  void EndLine(off_t at) {
+    line_end = -1;
+    if (++counted == lines) cut = at;
+  }
+};
+
 }  // namespace
 
 TextFile::TextFile(Machine& machine, std::string name)
@@ -166,18 +209,7 @@ void TextFile::KeepLines(int64_t lines) {
   const off_t start = host_.Seek(fd_, 0, SEEK_SET);
   if (start < 0) Fail(static_cast<int>(-start), false);
   Check(io_);
-  // Line ends as SkipLine passes them: a carriage return, and one line feed
-  // right after it. `cut` is where the first `lines` lines end; the file is
-  // cut there only when a readable byte follows.
-  int64_t counted = 0;
-  off_t cut = lines <= 0 ? 0 : -1;
-  off_t line_end = -1;  // a carriage return seen: the line ends here or after
-                        // the line feed that may follow
-  bool more = false;
-  const auto end_line = [&](off_t at) {
-    line_end = -1;
-    if (++counted == lines) cut = at;
-  };
+  LineCut scan(lines);
   off_t block_at = 0;
   bool stop = false;
   while (!stop) {
@@ -187,29 +219,13 @@ void TextFile::KeepLines(int64_t lines) {
     Check(io_);
     if (got == 0) break;
     for (ssize_t i = 0; i < got && !stop; ++i) {
-      const char c = buffer_[i];
-      const off_t at = block_at + i;
-      if (line_end >= 0) {
-        if (c == kLineFeed) {
-          end_line(at + 1);
-          continue;
-        }
-        end_line(at);
-      }
-      if (c == kEndMark) {
-        stop = true;
-      } else if (cut >= 0) {
-        more = true;
-        stop = true;
-      } else if (c == kCarriageReturn) {
-        line_end = at + 1;
-      }
+      stop = !scan.Take(buffer_[i], block_at + i);
     }
     block_at += got;
   }
-  if (line_end >= 0) end_line(line_end);
-  if (cut >= 0 && more) {
-    if (const int result = host_.Truncate(fd_, cut); result < 0) {
+  scan.Finish();
+  if (scan.cut >= 0 && scan.more) {
+    if (const int result = host_.Truncate(fd_, scan.cut); result < 0) {
       Fail(-result, true);
     }
     ends_inside_line_ = false;
@@ -245,7 +261,7 @@ void TextFile::CutAtEndMark() {
     if (read == 0) break;
     got += static_cast<size_t>(read);
   }
-  const size_t skipped = static_cast<size_t>(scan_from - from);
+  const auto skipped = static_cast<size_t>(scan_from - from);
   off_t length = from + static_cast<off_t>(got);
   if (got > skipped) {
     if (const void* mark =

@@ -116,7 +116,7 @@ class TextFile {
   int PeekByte();       // the next byte, or -1 at the end (or 26)
   void Fail(int error, bool writing);
 
-  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr size_t kBufferSize = size_t{64} * 1024;
 
   FileHost& host_;
   IoStatus& io_;

@@ -138,6 +138,9 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
   return command;
 }
 
+// A complaint on standard error that cannot be written changes nothing: the
+// exit status says the same. So the results of those writes are not looked at
+// here and below.
 int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]) {
   switch (command.request) {
     case CommandLine::Request::kHelp:
@@ -150,16 +153,17 @@ int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]) {
     case CommandLine::Request::kRunProgram:
       break;
   }
-  std::fprintf(stderr, "talno: %s\n%sTry 'talno --help' for more.\n",
-               command.mistake.c_str(), kUsage);
+  (void)std::fprintf(stderr, "talno: %s\n%sTry 'talno --help' for more.\n",
+                     command.mistake.c_str(), kUsage);
   return 2;
 }
 
 int SayOnStandardOutput(std::string_view who, std::string_view text) {
   const int error = WriteAll(STDOUT_FILENO, text);
   if (error == 0) return 0;
-  std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n",
-               static_cast<int>(who.size()), who.data(), std::strerror(error));
+  (void)std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n",
+                     static_cast<int>(who.size()), who.data(),
+                     std::strerror(error));
   return CodeForErrno(error, true);
 }
 
@@ -174,8 +178,8 @@ bool EnterFolder(const std::string& folder) {
     }
   }
   if (!failure) return true;
-  std::fprintf(stderr, "talno: cannot use the folder '%s': %s\n",
-               folder.c_str(), failure.message().c_str());
+  (void)std::fprintf(stderr, "talno: cannot use the folder '%s': %s\n",
+                     folder.c_str(), failure.message().c_str());
   return false;
 }
 

@@ -217,6 +217,15 @@ void EndBySignals() {
   }
 }
 
+// The kinds of question that --kind names, or none for a name it does not
+// know.
+std::optional<ExchangeKinds> KindsNamed(const std::string& name) {
+  if (name == "tf") return ExchangeKinds{true, false};
+  if (name == "mc") return ExchangeKinds{false, true};
+  if (name == "both") return ExchangeKinds{true, true};
+  return std::nullopt;
+}
+
 std::string FileError(int error) {
   if (error == kNotRegularFile) return "not a regular file";
   if (error == EFBIG) return "larger than any question file can be";
@@ -243,17 +252,13 @@ int RunExport(int argc, char* argv[]) {
   }
   ExchangeKinds kinds{format->holds_true_false, true};
   if (arguments.kind) {
-    if (*arguments.kind == "tf") {
-      kinds = {true, false};
-    } else if (*arguments.kind == "mc") {
-      kinds = {false, true};
-    } else if (*arguments.kind == "both") {
-      kinds = {true, true};
-    } else {
+    const std::optional<ExchangeKinds> named = KindsNamed(*arguments.kind);
+    if (!named) {
       return UsageError(
           "export", "the kind is tf, mc or both, not '" + *arguments.kind + "'",
           kExportUsage);
     }
+    kinds = *named;
   }
   if (kinds.true_false && !format->holds_true_false) {
     return UsageError("export",

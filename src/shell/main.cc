@@ -41,13 +41,17 @@ int main(int argc, char* argv[]) {
   // First of all, so that a hang-up or terminate during start-up (a printer
   // open that waits for a FIFO's reader) already ends the program cleanly.
   InstallSignalHandlers();
-  std::setlocale(LC_ALL, "");
+  // An unknown locale leaves "C" in force, which the terminal copes with.
+  (void)std::setlocale(LC_ALL, "");
   const CommandLine command = ReadCommandLine(argc, argv);
   if (command.request != CommandLine::Request::kRunProgram) {
     return AnswerCommandLine(command, argc, argv);
   }
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-    std::fputs("talno: standard input and output must be a terminal\n", stderr);
+    // A complaint or report that cannot be written changes nothing: the exit
+    // status says it too. The same holds for those below.
+    (void)std::fputs("talno: standard input and output must be a terminal\n",
+                     stderr);
     return 1;
   }
   if (command.folder && !EnterFolder(*command.folder)) return 1;
@@ -58,7 +62,7 @@ int main(int argc, char* argv[]) {
   try {
     terminal.emplace(stdin, stdout);
   } catch (const TerminalUnusable& error) {
-    std::fprintf(stderr, "talno: %s\n", error.what());
+    (void)std::fprintf(stderr, "talno: %s\n", error.what());
     return 1;
   }
   int printer_error = 0;
@@ -98,10 +102,10 @@ int main(int argc, char* argv[]) {
     std::fprintf(to, "%s\n", report.c_str());
     std::fflush(to);
   }
-  if (!complaint.empty()) std::fprintf(stderr, "%s\n", complaint.c_str());
+  if (!complaint.empty()) (void)std::fprintf(stderr, "%s\n", complaint.c_str());
   if (printer != nullptr) {
     const std::string printing = printer->Report();
-    if (!printing.empty()) std::fprintf(stderr, "%s\n", printing.c_str());
+    if (!printing.empty()) (void)std::fprintf(stderr, "%s\n", printing.c_str());
   }
   return exit_code;
 }

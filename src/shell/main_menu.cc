@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "header/header_maker.h"
-#include "ui/box_rows.h"
 #include "shell/menus.h"
+#include "ui/box_rows.h"
 
 namespace talno {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "bank/entry_screens.h"
 #include "bank/question_kind.h"
-#include "papers/question_listing.h"
 #include "papers/generators.h"
-#include "ui/box_rows.h"
+#include "papers/question_listing.h"
 #include "shell/menus.h"
+#include "ui/box_rows.h"
 
 namespace talno {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/box_rows.h"
 #include "shell/menus.h"
+#include "ui/box_rows.h"
 
 namespace talno {
 namespace {

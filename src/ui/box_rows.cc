@@ -1,13 +1,11 @@
 #include "ui/box_rows.h"
 
-#include <algorithm>
-
 namespace talno {
 
 void Place(std::string& row, int column, std::string_view text) {
-  const size_t start = static_cast<size_t>(column - 1);
+  const auto start = static_cast<size_t>(column - 1);
   if (row.size() < start + text.size()) row.resize(start + text.size(), ' ');
-  std::copy(text.begin(), text.end(), row.begin() + start);
+  row.replace(start, text.size(), text);
 }
 
 void Place(std::string& row, int column, char ch) {

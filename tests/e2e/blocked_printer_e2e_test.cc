@@ -2,10 +2,10 @@
 // hang-up or terminate from ending the program cleanly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "e2e/pty_session.h"
@@ -42,7 +42,7 @@ TEST(BlockedPrinterE2eTest, TerminateEndsAWriteThatWaitsOnThePrinter) {
 
   listing.Signal(SIGTERM);
   EXPECT_EQ(listing.WaitForExit(), 128 + SIGTERM) << listing.Dump();
-  ::close(reader);
+  EXPECT_EQ(::close(reader), 0);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "e2e/cups_scheduler.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,11 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
-
-extern char** environ;
 
 namespace talno::e2e {
 namespace {
@@ -72,7 +70,7 @@ std::string ReadFile(const std::string& path) {
   while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
     bytes.append(buffer, got);
   }
-  std::fclose(in);
+  (void)std::fclose(in);  // read only: nothing to lose
   return bytes;
 }
 
@@ -81,7 +79,12 @@ bool SocketAnswers(const std::string& path) {
   if (fd < 0) return false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
+                    path.c_str()) >=
+      static_cast<int>(sizeof address.sun_path)) {
+    ::close(fd);
+    return false;  // a path too long for a socket address
+  }
   const bool answered =
       ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
@@ -107,6 +110,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
                                    O_RDONLY, 0);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -132,8 +136,9 @@ CommandResult RunCommand(const std::vector<std::string>& argv,
 
 CupsScheduler::~CupsScheduler() {
   if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    // Clean-up of the test's own scheduler: nothing to report it to.
+    (void)::kill(pid_, SIGTERM);
+    (void)::waitpid(pid_, nullptr, 0);
   }
   if (reader_.joinable()) {
     stopping_ = true;
@@ -190,9 +195,13 @@ std::string CupsScheduler::Start() {
   // their temporary files.
   ::chmod(root.c_str(), 0755);
   for (const char* sub : {"spool", "cache", "state", "log", "out", "ppd"}) {
-    ::mkdir((root + "/" + sub).c_str(), 0755);
+    if (::mkdir((root + "/" + sub).c_str(), 0755) != 0) {
+      return "mkdir " + std::string(sub) + ": " + std::strerror(errno);
+    }
   }
-  ::mkdir((root + "/tmp").c_str(), 01777);
+  if (::mkdir((root + "/tmp").c_str(), 01777) != 0) {
+    return "mkdir tmp: " + std::string(std::strerror(errno));
+  }
   ::chmod((root + "/tmp").c_str(), 01777);
   if (::mkfifo(fifo_.c_str(), 0600) != 0)
     return "mkfifo: " + std::string(std::strerror(errno));
@@ -298,7 +307,7 @@ std::vector<std::string> CupsScheduler::CompletedJobs() const {
 }
 
 bool CupsScheduler::WaitForCompletedJobs(size_t count,
-                                         std::chrono::seconds timeout) {
+                                         std::chrono::seconds timeout) const {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     const std::vector<std::string> outputs = Outputs();
@@ -315,7 +324,8 @@ bool CupsScheduler::WaitForCompletedJobs(size_t count,
 
 std::string CupsScheduler::ReceivedDocument(int job) const {
   char name[32];
-  std::snprintf(name, sizeof name, "/spool/d%05d-001", job);
+  // At most 24 characters for any int: the buffer always holds them.
+  (void)std::snprintf(name, sizeof name, "/spool/d%05d-001", job);
   return ReadFile(folder_.path() + name);
 }
 
@@ -331,7 +341,8 @@ std::string CupsScheduler::OutputPath(int job) const {
 std::string CupsScheduler::ErrorLogTail() const {
   // The jobs' lines, and the scheduler's own complaints.
   std::istringstream log(ReadFile(folder_.PathOf("log/error_log")));
-  std::string kept, line;
+  std::string kept;
+  std::string line;
   while (std::getline(log, line)) {
     if (line.find("[Job") != std::string::npos || line.rfind("E ", 0) == 0 ||
         line.rfind("W ", 0) == 0) {

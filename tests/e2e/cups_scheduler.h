@@ -47,7 +47,7 @@ class CupsScheduler {
   std::vector<std::string> CompletedJobs() const;
   // Waits until `count` jobs are completed and their output has been read;
   // false if that does not happen in `timeout`.
-  bool WaitForCompletedJobs(size_t count, std::chrono::seconds timeout);
+  bool WaitForCompletedJobs(size_t count, std::chrono::seconds timeout) const;
   // The document the scheduler received for job `job` (1-based), kept by
   // PreserveJobFiles, and what the queue made of it.
   std::string ReceivedDocument(int job) const;

@@ -4,11 +4,11 @@
 // fast-printing generator; two imports into one folder at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -365,7 +365,7 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
   WorkFolder folder;
   constexpr int kEach = 100;
   for (const char* name : {"a", "b"}) {
-    std::string gift;
+    std::ostringstream gift;
     for (int i = 0; i < kEach; ++i) {
       const std::string id = std::string(name) + std::to_string(i);
       const int count = 3 + i % 3;
@@ -375,7 +375,7 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
       }
       gift += "}\n\n";
     }
-    folder.Write(std::string(name) + ".gift", gift);
+    folder.Write(std::string(name) + ".gift", gift.str());
   }
   std::vector<pid_t> children;
   for (const char* name : {"a.gift", "b.gift"}) {
@@ -386,7 +386,7 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
       // What it says goes to a.gift.out or b.gift.out.
       const std::string out = std::string(name) + ".out";
       const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT, 0600);
-      ::dup2(out_fd, STDOUT_FILENO);
+      if (out_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0) ::_exit(97);
       ::execl(TALNO_BINARY, TALNO_BINARY, "import", name,
               static_cast<char*>(nullptr));
       ::_exit(98);

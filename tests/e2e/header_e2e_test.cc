@@ -1,8 +1,8 @@
 // A heading printed through the real program onto LPT1, and the printer
 // dialog when the printer refuses every write.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 

@@ -5,11 +5,11 @@
 // huge file and while it waits for another program's lock.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -52,7 +52,7 @@ TEST_P(NotAFileE2eTest, EndsWithTheAccessDeniedReport) {
     folder.Write(name, "");
   }
   const std::string path = folder.PathOf(opener.file);
-  ::unlink(path.c_str());
+  ASSERT_EQ(::unlink(path.c_str()), 0);
   switch (what) {
     case NotAFile::kFifo:
       ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);

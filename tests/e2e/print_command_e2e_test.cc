@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -157,7 +156,8 @@ TEST(FifoPrinterE2eTest, TheProgramWaitsForTheReaderAndTerminateEndsTheWait) {
 TEST(TerminalPrinterE2eTest, TerminateEndsAWriteHeldHalfWayByTheDevice) {
   // A printer on a pseudo-terminal whose other side reads nothing: once its
   // buffer is full, a line is left half written and the write waits.
-  int device = -1, device_side = -1;
+  int device = -1;
+  int device_side = -1;
   ASSERT_EQ(::openpty(&device, &device_side, nullptr, nullptr, nullptr), 0);
   termios modes{};
   ASSERT_EQ(::tcgetattr(device_side, &modes), 0);

@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +46,13 @@ std::vector<std::string> Environment(const SessionOptions& options) {
   if (options.printer) env["TALNO_PRINTER"] = *options.printer;
   for (const auto& [name, value] : options.extra_env) env[name] = value;
   std::vector<std::string> entries;
-  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  entries.reserve(env.size());
+  for (const auto& [name, value] : env) {
+    std::string entry = name;
+    entry += '=';
+    entry += value;
+    entries.push_back(std::move(entry));
+  }
   return entries;
 }
 
@@ -62,6 +68,7 @@ std::vector<std::string> Environment(const SessionOptions& options) {
 // NUL-terminated pointer arrays over strings that outlive them.
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (auto& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -74,7 +81,7 @@ void WriteAll(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
         pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 100);
+        (void)::poll(&p, 1, 100);  // only a wait: the write is tried again
         continue;
       }
       return;  // the program is gone; its exit tells the test
@@ -184,9 +191,10 @@ PtySession::PtySession(SessionOptions options) : options_(std::move(options)) {}
 
 PtySession::~PtySession() {
   if (pid_ > 0 && !exit_status_) {
-    ::kill(pid_, SIGKILL);
+    // Clean-up of the test's own child: nothing to report it to.
+    (void)::kill(pid_, SIGKILL);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    (void)::waitpid(pid_, &status, 0);
   }
   if (master_ >= 0) ::close(master_);
   if (vterm_ != nullptr) vterm_free(vterm_);
@@ -226,14 +234,19 @@ void PtySession::Start() {
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) Fatal("forkpty");
   if (pid_ == 0) {
-    if (null_fd >= 0) ::dup2(null_fd, STDIN_FILENO);
+    if (null_fd >= 0 && ::dup2(null_fd, STDIN_FILENO) < 0) ::_exit(126);
     ExecIn(folder_.path(), options_.binary, argv, envp);
   }
   if (null_fd >= 0) ::close(null_fd);
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  const int flags = ::fcntl(master_, F_GETFL);
+  if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) < 0) {
+    Fatal("fcntl O_NONBLOCK");
+  }
 }
 
-void PtySession::Send(std::string_view bytes) { WriteAll(master_, bytes); }
+void PtySession::Send(std::string_view bytes) const {
+  WriteAll(master_, bytes);
+}
 
 void PtySession::Press(VTermKey key, VTermModifier modifiers) {
   vterm_keyboard_key(vterm_, key, modifiers);
@@ -245,7 +258,8 @@ void PtySession::PressFunctionKey(int number, VTermModifier modifiers) {
 }
 
 void PtySession::Signal(int signal_number) {
-  if (pid_ > 0 && !exit_status_) ::kill(pid_, signal_number);
+  // The program may have just ended by itself; its exit then tells the test.
+  if (pid_ > 0 && !exit_status_) (void)::kill(pid_, signal_number);
 }
 
 termios PtySession::Modes() const {
@@ -278,7 +292,7 @@ void PtySession::Resize(int columns, int rows) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  ::ioctl(master_, TIOCSWINSZ, &size);
+  if (::ioctl(master_, TIOCSWINSZ, &size) != 0) Fatal("TIOCSWINSZ");
 }
 
 void PtySession::OnOutput(const char* bytes, size_t length, void* user) {
@@ -303,6 +317,37 @@ int PtySession::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   }
   return 1;
 }
+
+namespace {
+
+// Copies the escape sequence at `at` of `text` to `fed`, with a repeat
+// (ESC [ n b) spelt out as `last` n times; returns where the sequence ends,
+// or npos when it is cut off at the end of `text`.
+size_t CopyEscape(const std::string& text, size_t at, const std::string& last,
+                  std::string& fed) {
+  if (at + 1 >= text.size()) return std::string::npos;
+  if (text[at + 1] != '[') {
+    fed.append(text, at, 2);
+    return at + 2;
+  }
+  size_t end = at + 2;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) < 0x40 ||
+                               static_cast<unsigned char>(text[end]) > 0x7e)) {
+    ++end;
+  }
+  if (end >= text.size()) return std::string::npos;
+  const std::string params = text.substr(at + 2, end - at - 2);
+  if (text[end] == 'b' && !last.empty() &&
+      params.find_first_not_of("0123456789") == std::string::npos) {
+    const int count = params.empty() ? 1 : std::stoi(params);
+    for (int k = 0; k < count; ++k) fed += last;
+  } else {
+    fed.append(text, at, end + 1 - at);
+  }
+  return end + 1;
+}
+
+}  // namespace
 
 void PtySession::Feed(const char* bytes, size_t length) {
   output_.append(bytes, length);
@@ -367,7 +412,7 @@ void PtySession::Feed(const char* bytes, size_t length) {
 bool PtySession::Pump(milliseconds timeout) {
   if (output_closed_) {
     Reap(false);
-    if (!exit_status_) ::poll(nullptr, 0, 5);
+    if (!exit_status_) (void)::poll(nullptr, 0, 5);  // a short sleep
     return false;
   }
   pollfd p{master_, POLLIN, 0};
@@ -427,20 +472,27 @@ bool PtySession::WaitUntil(const std::function<bool()>& condition,
 namespace {
 
 // Whether the process or one of its descendants is running or runnable.
-bool AnyRunning(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const size_t name_end = text.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= text.size()) {
-    return false;  // gone
-  }
-  if (text[name_end + 2] == 'R') return true;
-  const std::string id = std::to_string(pid);
-  std::ifstream children("/proc/" + id + "/task/" + id + "/children");
-  pid_t child = 0;
-  while (children >> child) {
-    if (AnyRunning(child)) return true;
+bool AnyRunning(pid_t root) {
+  std::vector<pid_t> pending = {root};
+  while (!pending.empty()) {
+    const pid_t pid = pending.back();
+    pending.pop_back();
+    const std::string id = std::to_string(pid);
+    std::string task = "/proc/";
+    task += id;
+    std::ifstream stat(task + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= text.size()) {
+      continue;  // gone
+    }
+    if (text[name_end + 2] == 'R') return true;
+    task += "/task/";
+    task += id;
+    std::ifstream children(task + "/children");
+    pid_t child = 0;
+    while (children >> child) pending.push_back(child);
   }
   return false;
 }
@@ -544,7 +596,9 @@ uint32_t PtySession::RgbOf(const VTermColor& colour) const {
     // emulator's own cube differs): a 6x6x6 cube, then 24 greys.
     constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
     const int index = colour.indexed.idx;
-    int r, g, b;
+    int r = 0;
+    int g = 0;
+    int b = 0;
     if (index < 232) {
       r = kLevels[(index - 16) / 36];
       g = kLevels[((index - 16) / 6) % 6];
@@ -609,7 +663,8 @@ std::string PtySession::Dump() const {
   }
   out << "foreground / background ('.' is the terminal's default):\n";
   for (int row = 1; row <= options_.rows; ++row) {
-    std::string fg, bg;
+    std::string fg;
+    std::string bg;
     for (int c = 1; c <= options_.columns; ++c) {
       fg += HexDigit(Foreground(c, row));
       bg += HexDigit(Background(c, row));
@@ -658,36 +713,11 @@ std::string PtySession::OutputAfterRestore() const {
 
 // ------------------------------------------------------ RunWithoutTerminal
 
-PlainRun RunWithoutTerminal(const std::string& working_folder,
-                            const std::string& binary,
-                            const std::vector<std::string>& arguments) {
-  SessionOptions options;
-  std::vector<std::string> env = Environment(options);
-  std::vector<std::string> args = {binary};
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) Fatal("pipe");
-  const int null_fd = ::open("/dev/null", O_RDONLY);
-  if (null_fd < 0) Fatal("open /dev/null");
-  const pid_t pid = ::fork();
-  if (pid < 0) Fatal("fork");
-  if (pid == 0) {
-    ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(out_pipe[1], STDOUT_FILENO);
-    ::dup2(err_pipe[1], STDERR_FILENO);
-    ::setsid();  // no controlling terminal either
-    ExecIn(working_folder, binary, argv, envp);
-  }
-  ::close(null_fd);
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
+namespace {
 
-  PlainRun run;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
+// Reads both pipes into their sinks until both have ended or the time allowed
+// is up; returns how many are still open.
+int ReadPipes(pollfd (&fds)[2], std::string* const (&sinks)[2]) {
   int open_pipes = 2;
   const auto deadline = Clock::now() + kDefaultTimeout;
   while (open_pipes > 0 && Clock::now() < deadline) {
@@ -705,12 +735,51 @@ PlainRun RunWithoutTerminal(const std::string& working_folder,
       }
     }
   }
-  if (open_pipes > 0) ::kill(pid, SIGKILL);
+  return open_pipes;
+}
+
+}  // namespace
+
+PlainRun RunWithoutTerminal(const std::string& working_folder,
+                            const std::string& binary,
+                            const std::vector<std::string>& arguments) {
+  SessionOptions options;
+  std::vector<std::string> env = Environment(options);
+  std::vector<std::string> args = {binary};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) Fatal("pipe");
+  const int null_fd = ::open("/dev/null", O_RDONLY);
+  if (null_fd < 0) Fatal("open /dev/null");
+  const pid_t pid = ::fork();
+  if (pid < 0) Fatal("fork");
+  if (pid == 0) {
+    if (::dup2(null_fd, STDIN_FILENO) < 0 ||
+        ::dup2(out_pipe[1], STDOUT_FILENO) < 0 ||
+        ::dup2(err_pipe[1], STDERR_FILENO) < 0) {
+      ::_exit(126);
+    }
+    ::setsid();  // no controlling terminal either
+    ExecIn(working_folder, binary, argv, envp);
+  }
+  ::close(null_fd);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+
+  PlainRun run;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* const sinks[2] = {&run.out, &run.err};
+  const int open_pipes = ReadPipes(fds, sinks);
+  // Past the time allowed: end the program (it may have ended just now).
+  if (open_pipes > 0) (void)::kill(pid, SIGKILL);
   for (const pollfd& p : fds) {
     if (p.fd >= 0) ::close(p.fd);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (::waitpid(pid, &status, 0) < 0) Fatal("waitpid");
   run.exit_status = StatusOf(status);
   return run;
 }

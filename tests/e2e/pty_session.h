@@ -105,7 +105,7 @@ class PtySession {
   void Start();
 
   // Sends bytes as typed (UTF-8 text, "\r" for Enter, escape sequences).
-  void Send(std::string_view bytes);
+  void Send(std::string_view bytes) const;
   // Sends a key the way the emulated terminal encodes it in its current
   // modes (cursor-key mode, ...).
   void Press(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);

@@ -13,7 +13,9 @@ namespace {
 // Characters, not bytes: the rows hold box characters.
 int Length(const std::string& utf8) {
   int count = 0;
-  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
   return count;
 }
 

@@ -5,8 +5,8 @@
 // the terminal modes given back.
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <signal.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@ namespace {
 // that owes nothing to the program's own table.
 std::string Cp437AsUtf8(const std::string& bytes) {
   iconv_t convert = iconv_open("UTF-8", "IBM437");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure mark.
   EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1));
   std::string in = bytes;
   std::string out(bytes.size() * 4, '\0');
@@ -281,52 +282,67 @@ TEST(TerminalE2eTest, StartedTooSmallItWaitsForTheTerminalToGrow) {
   EXPECT_EQ(session.Text(81, 1, 10), std::string(10, ' '));
 }
 
+// The numbers of a Select Graphic Rendition sequence ("" is 0).
+std::vector<int> SgrNumbers(const std::string& params) {
+  std::vector<int> numbers;
+  size_t from = 0;
+  for (;;) {
+    const size_t semicolon = params.find(';', from);
+    const std::string number = params.substr(from, semicolon - from);
+    numbers.push_back(number.empty() ? 0 : std::stoi(number));
+    if (semicolon == std::string::npos) return numbers;
+    from = semicolon + 1;
+  }
+}
+
+// Whether the terminal's pen has a foreground or background colour set.
+struct Pen {
+  bool coloured_fg = false;
+  bool coloured_bg = false;
+
+  bool Coloured() const { return coloured_fg || coloured_bg; }
+  void Apply(const std::vector<int>& numbers) {
+    for (size_t k = 0; k < numbers.size(); ++k) {
+      const int n = numbers[k];
+      if (n == 0) coloured_fg = coloured_bg = false;
+      if (n == 39) coloured_fg = false;
+      if (n == 49) coloured_bg = false;
+      if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) coloured_fg = true;
+      if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) coloured_bg = true;
+      if (n == 38 || n == 48) {
+        (n == 38 ? coloured_fg : coloured_bg) = true;
+        k += 2;  // 5 and the colour number
+      }
+    }
+  }
+};
+
+bool IsFinalByte(char c) {
+  return static_cast<unsigned char>(c) >= 0x40 &&
+         static_cast<unsigned char>(c) <= 0x7e;
+}
+
 // The first erase (clear to end of line or screen, erase, insert or delete
 // characters or lines, scroll) that `output` sends while its pen has a
 // colour other than the terminal's default, as "ESC [params final", or ""
 // when there is none. Terminals disagree on the colours such an erase gives
 // the cells (some keep only the background), so the cells must be written.
 std::string EraseInColour(const std::string& output) {
-  bool coloured_fg = false;
-  bool coloured_bg = false;
+  Pen pen;
   for (size_t at = 0; at + 1 < output.size(); ++at) {
     if (output[at] != '\x1b' || output[at + 1] != '[') continue;
     size_t end = at + 2;
-    while (end < output.size() &&
-           (static_cast<unsigned char>(output[end]) < 0x40 ||
-            static_cast<unsigned char>(output[end]) > 0x7e)) {
-      ++end;
-    }
+    while (end < output.size() && !IsFinalByte(output[end])) ++end;
     if (end == output.size()) break;
     const std::string params = output.substr(at + 2, end - at - 2);
     const char final_byte = output[end];
+    const bool private_mode = !params.empty() && params[0] == '?';
     if (final_byte == 'm') {
-      std::vector<int> numbers;
-      size_t from = 0;
-      for (;;) {
-        const size_t semicolon = params.find(';', from);
-        const std::string number = params.substr(from, semicolon - from);
-        numbers.push_back(number.empty() ? 0 : std::stoi(number));
-        if (semicolon == std::string::npos) break;
-        from = semicolon + 1;
-      }
-      for (size_t k = 0; k < numbers.size(); ++k) {
-        const int n = numbers[k];
-        if (n == 0) coloured_fg = coloured_bg = false;
-        if (n == 39) coloured_fg = false;
-        if (n == 49) coloured_bg = false;
-        if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) coloured_fg = true;
-        if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) coloured_bg = true;
-        if (n == 38 || n == 48) {
-          (n == 38 ? coloured_fg : coloured_bg) = true;
-          k += 2;  // 5 and the colour number
-        }
-      }
-    } else if (params.empty() || params[0] != '?') {
-      if (std::string("KXJ@PLMST").find(final_byte) != std::string::npos &&
-          (coloured_fg || coloured_bg)) {
-        return "ESC [" + params + final_byte;
-      }
+      pen.Apply(SgrNumbers(params));
+    } else if (!private_mode &&
+               std::string("KXJ@PLMST").find(final_byte) != std::string::npos &&
+               pen.Coloured()) {
+      return "ESC [" + params + final_byte;
     }
     at = end;
   }
@@ -434,7 +450,7 @@ TEST_P(ModesAfterSignalTest, TerminalModesAreRestored) {
   ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
   const std::string pid = Trimmed(session.folder().Read("pid"));
   ASSERT_GT(std::stoi(pid), 1);
-  ::kill(std::stoi(pid), GetParam());
+  ASSERT_EQ(::kill(std::stoi(pid), GetParam()), 0);
   ASSERT_EQ(session.WaitForExit(), 0) << session.Dump();
   EXPECT_EQ(Trimmed(session.folder().Read("status")),
             std::to_string(128 + GetParam()));

@@ -168,6 +168,64 @@ bool StartsWith(const std::vector<std::string>& ids,
   return true;
 }
 
+// After a run of `flow` that saves: the questions saved before are kept,
+// the confirmed ones follow in order, the choice files are in step, and the
+// next question saved reads back with its own choices. Returns what broke,
+// or "".
+std::string CheckSavedBank(const Flow& flow, const ProgramRun& run,
+                           const testing::TempFolder& folder, Counts& counts) {
+  std::string broken;
+  std::string fault;
+  const std::vector<std::string> ids = ReadIds(flow.bank, fault);
+  const std::vector<std::string>& old =
+      flow.bank == Bank::kTrueFalse ? kTrueFalseIds : kMultipleChoiceIds;
+  size_t at = 0;
+  const bool kept_old = StartsWith(ids, old, at);
+  if (!kept_old && !(flow.starts_over && (ids.empty() || ids[0][0] == 'y'))) {
+    ++counts.lost;
+    broken = "questions saved before are gone";
+  }
+  if (!kept_old) at = 0;
+  size_t confirmed = 0;
+  for (int key : flow.save_keys) {
+    if (run.keys_read >= key + 2) ++confirmed;
+  }
+  std::vector<std::string> added(ids.begin() + static_cast<long>(at),
+                                 ids.end());
+  std::vector<std::string> typed(
+      flow.new_ids.begin(),
+      flow.new_ids.begin() +
+          static_cast<long>(std::min(added.size(), flow.new_ids.size())));
+  if (added.size() < confirmed || added != typed) {
+    ++counts.lost;
+    broken = "confirmed questions missing or out of order";
+  }
+  const std::string shape = testing::CheckBankFiles(folder.path(), false);
+  if (!fault.empty() || !shape.empty()) {
+    ++counts.misaligned;
+    broken = fault + shape;
+  }
+  // The next question saved must read back with its own choices.
+  const std::string next =
+      flow.bank == Bank::kTrueFalse
+          ? " 21NSnext\rtyq55"
+          : " 11N" + testing::EntryKeys(testing::SelfNamedQuestion("next", 4)) +
+                "yq55";
+  const ProgramRun after = RunProgram(next, PosixFileHost());
+  std::string after_fault;
+  const std::vector<std::string> after_ids = ReadIds(flow.bank, after_fault);
+  std::vector<std::string> expected = ids;
+  expected.emplace_back("next");
+  if (after.end != RunEnd::kEnded || after_ids != expected ||
+      !after_fault.empty() ||
+      !testing::CheckBankFiles(folder.path(), true).empty()) {
+    ++counts.misaligned;
+    broken = "the next question did not read back with its own choices " +
+             after_fault;
+  }
+  return broken;
+}
+
 // One run of `flow` on `host`; false (with a message) when it broke a rule.
 bool CheckedRun(const Flow& flow, FaultyFileHost& host, Counts& counts,
                 const std::string& what) {
@@ -187,54 +245,9 @@ bool CheckedRun(const Flow& flow, FaultyFileHost& host, Counts& counts,
   if (run.end == RunEnd::kWaitingForKey) ++counts.other_end;
   if (flow.bank == Bank::kNone) {
     if (BankFileBytes() != before) broken = "a reader changed the bank";
-  } else {
-    std::string fault;
-    const std::vector<std::string> ids = ReadIds(flow.bank, fault);
-    const std::vector<std::string>& old =
-        flow.bank == Bank::kTrueFalse ? kTrueFalseIds : kMultipleChoiceIds;
-    size_t at = 0;
-    const bool kept_old = StartsWith(ids, old, at);
-    if (!kept_old && !(flow.starts_over && (ids.empty() || ids[0][0] == 'y'))) {
-      ++counts.lost;
-      broken = "questions saved before are gone";
-    }
-    if (!kept_old) at = 0;
-    size_t confirmed = 0;
-    for (int key : flow.save_keys) confirmed += run.keys_read >= key + 2;
-    std::vector<std::string> added(ids.begin() + static_cast<long>(at),
-                                   ids.end());
-    std::vector<std::string> typed(
-        flow.new_ids.begin(),
-        flow.new_ids.begin() +
-            static_cast<long>(std::min(added.size(), flow.new_ids.size())));
-    if (added.size() < confirmed || added != typed) {
-      ++counts.lost;
-      broken = "confirmed questions missing or out of order";
-    }
-    const std::string shape = testing::CheckBankFiles(folder.path(), false);
-    if (!fault.empty() || !shape.empty()) {
-      ++counts.misaligned;
-      broken = fault + shape;
-    }
-    // The next question saved must read back with its own choices.
-    const std::string next =
-        flow.bank == Bank::kTrueFalse
-            ? " 21NSnext\rtyq55"
-            : " 11N" +
-                  testing::EntryKeys(testing::SelfNamedQuestion("next", 4)) +
-                  "yq55";
-    const ProgramRun after = RunProgram(next, PosixFileHost());
-    std::string after_fault;
-    const std::vector<std::string> after_ids = ReadIds(flow.bank, after_fault);
-    std::vector<std::string> expected = ids;
-    expected.push_back("next");
-    if (after.end != RunEnd::kEnded || after_ids != expected ||
-        !after_fault.empty() ||
-        !testing::CheckBankFiles(folder.path(), true).empty()) {
-      ++counts.misaligned;
-      broken = "the next question did not read back with its own choices " +
-               after_fault;
-    }
+  } else if (std::string saved = CheckSavedBank(flow, run, folder, counts);
+             !saved.empty()) {
+    broken = saved;
   }
   if (!broken.empty()) {
     std::printf("BROKEN  %s, %s: %s (run ended %d, code %d)\n", flow.name,

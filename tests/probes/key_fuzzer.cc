@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "probes/probe_run.h"
@@ -63,7 +64,7 @@ void WriteGoodBank(Random& random, const testing::TempFolder& folder) {
   std::string true_false;
   for (int i = Pick(random, 5); i > 0; --i) {
     true_false +=
-        (Pick(random, 2) ? "T " : "F ") + RandomText(random, 20) + "\r\n";
+        (Pick(random, 2) != 0 ? "T " : "F ") + RandomText(random, 20) + "\r\n";
   }
   folder.Write("tfquest.dat", true_false);
   std::vector<testing::StoredQuestion> questions;
@@ -108,24 +109,79 @@ void WriteHostileBank(Random& random, const testing::TempFolder& folder) {
   }
 }
 
-int Main(int argc, char** argv) {
+struct Options {
   double seconds = 10;
   uint64_t seed = 1;
-  long max_runs = -1;
+  long max_runs = -1;  // none: run for `seconds`
+};
+
+Options ReadOptions(int argc, char** argv) {
+  Options options;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--seconds") == 0)
-      seconds = std::atof(argv[i + 1]);
-    if (std::strcmp(argv[i], "--seed") == 0)
-      seed = std::strtoull(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--runs") == 0) max_runs = std::atol(argv[i + 1]);
+    const std::string_view name = argv[i];
+    const char* value = argv[i + 1];
+    if (name == "--seconds") options.seconds = std::strtod(value, nullptr);
+    if (name == "--seed") options.seed = std::strtoull(value, nullptr, 10);
+    if (name == "--runs") options.max_runs = std::strtol(value, nullptr, 10);
   }
-  Random random(seed);
+  return options;
+}
+
+struct Counts {
+  long runs = 0;
+  long keys = 0;
+  long banks = 0;
+  long hostile = 0;
+  long ended = 0;
+  long errors = 0;
+  long waiting = 0;
+  long broken = 0;
+};
+
+// One run of the program on the bank in the current folder, with random
+// keys; returns what went wrong, or "".
+std::string OneRun(Random& random, const testing::TempFolder& folder, bool good,
+                   Counts& counts) {
+  std::string script;
+  for (int k = 200 + Pick(random, 400); k > 0; --k) script += RandomKey(random);
+  testing::FaultyFileHost host;
+  const ProgramRun run = RunProgram(script, host);
+  ++counts.runs;
+  counts.keys += run.keys_read;
+  std::string fault;
+  for (const auto& [path, times] : host.opened()) {
+    if (!IsProgramFile(path)) fault = "opened " + path;
+  }
+  switch (run.end) {
+    case RunEnd::kEnded:
+      ++counts.ended;
+      break;
+    case RunEnd::kRuntimeError:
+      ++counts.errors;
+      if (good) fault = "run-time error on a well-formed bank: " + run.report;
+      break;
+    case RunEnd::kWaitingForKey:
+      ++counts.waiting;
+      break;
+  }
+  if (good) {
+    const std::string shape = testing::CheckBankFiles(folder.path(), true);
+    if (!shape.empty()) fault = shape;
+  }
+  return fault;
+}
+
+int Main(int argc, char** argv) {
+  const Options options = ReadOptions(argc, argv);
+  Random random(options.seed);
   const auto start = std::chrono::steady_clock::now();
-  const auto limit = start + std::chrono::duration<double>(seconds);
-  long runs = 0, keys = 0, banks = 0, hostile = 0, ended = 0, errors = 0,
-       waiting = 0, broken = 0;
-  while ((max_runs < 0 && std::chrono::steady_clock::now() < limit) ||
-         (max_runs >= 0 && runs < max_runs)) {
+  const auto limit = start + std::chrono::duration<double>(options.seconds);
+  Counts counts;
+  const auto more = [&] {
+    return options.max_runs < 0 ? std::chrono::steady_clock::now() < limit
+                                : counts.runs < options.max_runs;
+  };
+  while (more() && counts.broken < 10) {
     // A fresh folder and bank; the program runs on it several times.
     testing::TempFolder folder;
     const bool good = Pick(random, 3) != 0;
@@ -133,57 +189,30 @@ int Main(int argc, char** argv) {
       WriteGoodBank(random, folder);
     } else {
       WriteHostileBank(random, folder);
-      ++hostile;
+      ++counts.hostile;
     }
-    ++banks;
-    for (int restart = 0; restart < 8; ++restart) {
-      std::string script;
-      for (int k = 200 + Pick(random, 400); k > 0; --k)
-        script += RandomKey(random);
-      testing::FaultyFileHost host;
-      const ProgramRun run = RunProgram(script, host);
-      ++runs;
-      keys += run.keys_read;
-      std::string fault;
-      for (const auto& [path, times] : host.opened()) {
-        if (!IsProgramFile(path)) fault = "opened " + path;
-      }
-      switch (run.end) {
-        case RunEnd::kEnded:
-          ++ended;
-          break;
-        case RunEnd::kRuntimeError:
-          ++errors;
-          if (good)
-            fault = "run-time error on a well-formed bank: " + run.report;
-          break;
-        case RunEnd::kWaitingForKey:
-          ++waiting;
-          break;
-      }
-      if (good) {
-        const std::string shape = testing::CheckBankFiles(folder.path(), true);
-        if (!shape.empty()) fault = shape;
-      }
-      if (!fault.empty()) {
-        ++broken;
-        std::printf("BROKEN (seed %llu, run %ld): %s\n",
-                    static_cast<unsigned long long>(seed), runs, fault.c_str());
-        if (broken >= 10) break;
-      }
+    ++counts.banks;
+    for (int restart = 0; restart < 8 && counts.broken < 10; ++restart) {
+      const std::string fault = OneRun(random, folder, good, counts);
+      if (fault.empty()) continue;
+      ++counts.broken;
+      std::printf("BROKEN (seed %llu, run %ld): %s\n",
+                  static_cast<unsigned long long>(options.seed), counts.runs,
+                  fault.c_str());
     }
-    if (broken >= 10) break;
   }
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
+  const auto keys = static_cast<double>(counts.keys);
   std::printf(
       "key fuzzer: seed %llu, %.1f s, %ld runs on %ld banks (%ld hostile), "
       "%ld keys, %.0f keys/s; ended %ld, run-time error %ld, waiting %ld; "
       "broken %ld\n",
-      static_cast<unsigned long long>(seed), took, runs, banks, hostile, keys,
-      took > 0 ? keys / took : 0.0, ended, errors, waiting, broken);
-  return broken == 0 ? 0 : 1;
+      static_cast<unsigned long long>(options.seed), took, counts.runs,
+      counts.banks, counts.hostile, counts.keys, took > 0 ? keys / took : 0.0,
+      counts.ended, counts.errors, counts.waiting, counts.broken);
+  return counts.broken == 0 ? 0 : 1;
 }
 
 }  // namespace

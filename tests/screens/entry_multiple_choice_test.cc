@@ -346,7 +346,7 @@ TEST_F(EntryMultipleChoiceTest, AddingToAMissingBankCreatesAllFourEmpty) {
 TEST_F(EntryMultipleChoiceTest, MissingChoiceFileEndsBeforeTheFirstQuestion) {
   const Bank bank = BankOf({5, 3});
   WriteBank(bank);
-  std::remove("mcchoice.003");
+  ASSERT_EQ(std::remove("mcchoice.003"), 0);
   const RunResult result = RunEntry("n");
   EXPECT_EQ(result.outcome, Outcome::kRuntimeError);
   EXPECT_EQ(result.exit_code, 2);

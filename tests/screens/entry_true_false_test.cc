@@ -54,7 +54,7 @@ const char kContinuePrompt[] =
 std::string BankOf(int count) {
   std::string bytes;
   for (int i = 1; i <= count; ++i) {
-    bytes += (i % 2 ? "T" : "F") + std::string(" Question ") +
+    bytes += ((i % 2) != 0 ? "T" : "F") + std::string(" Question ") +
              std::to_string(i) + "\r\n";
   }
   return bytes;

@@ -334,7 +334,7 @@ TEST_F(FastPrintTest, NoQuestionFileLeavesTheKeyEmptyAndGoesBack) {
 // read; a missing one is a run-time error, not the no-data path.
 TEST_F(FastPrintTest, MissingChoiceFileIsARuntimeError) {
   WriteMultipleChoiceBank();
-  std::remove("mcchoice.002");
+  ASSERT_EQ(std::remove("mcchoice.002"), 0);
   Type("1\r2\r");
   const RunResult result = RunScreen(FastPrintMultipleChoiceTest);
   EXPECT_EQ(result.outcome, Outcome::kRuntimeError);
@@ -356,7 +356,9 @@ TEST_F(FastPrintTest, TypedLinesAreLimitedTo126CharactersAfterLeaving) {
     ASSERT_EQ(result.outcome, Outcome::kReturned);
     Run([&line](Machine& m) { line = m.console.ReadLn(); });
     EXPECT_EQ(line, std::string(126, 'a'));
-    std::remove("tfquest.dat");
+    if (with_bank) {
+      ASSERT_EQ(std::remove("tfquest.dat"), 0);
+    }
   }
 }
 

@@ -182,7 +182,7 @@ TEST_F(BuildTestTest, NoQuestionFileLeavesTheKeyEmptyAndGoesBack) {
 
 TEST_F(BuildTestTest, MissingChoiceFileIsARuntimeError) {
   WriteMultipleChoiceBank();
-  std::remove("mcchoice.003");
+  ASSERT_EQ(std::remove("mcchoice.003"), 0);
   Type("1\r");
   const RunResult result = RunScreen(BuildMultipleChoiceTest);
   EXPECT_EQ(result.outcome, Outcome::kRuntimeError);
@@ -196,7 +196,9 @@ TEST_F(BuildTestTest, MissingChoiceFileIsARuntimeError) {
 TEST_F(BuildTestTest, QuestionFileGoneLaterKeepsTheAnswersSoFar) {
   WriteTrueFalseBank();
   terminal_.before_key = [](int keys_read) {
-    if (keys_read == 4) std::remove("tfquest.dat");
+    if (keys_read == 4) {
+      EXPECT_EQ(std::remove("tfquest.dat"), 0);
+    }
   };
   Type("6\r1\rck");
   ASSERT_EQ(RunScreen(BuildTrueFalseTest).outcome, Outcome::kReturned);

@@ -57,9 +57,9 @@ class LocaleScope {
  public:
   explicit LocaleScope(const char* locale)
       : saved_(std::setlocale(LC_ALL, nullptr)) {
-    std::setlocale(LC_ALL, locale);
+    EXPECT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale;
   }
-  ~LocaleScope() { std::setlocale(LC_ALL, saved_.c_str()); }
+  ~LocaleScope() { EXPECT_NE(std::setlocale(LC_ALL, saved_.c_str()), nullptr); }
 
  private:
   std::string saved_;
@@ -77,7 +77,7 @@ class PrintJobsTest : public GeneratorTest {
         locale_("C.UTF-8"),
         command_printer_(command, "LPT1") {
     folder_.Write("fake-print.sh", kFakePrintScript);
-    ::mkdir("runs", 0755);
+    EXPECT_EQ(::mkdir("runs", 0755), 0);
     WriteTrueFalseBank();
     WriteMultipleChoiceBank();
     UsePrinter(command_printer_);

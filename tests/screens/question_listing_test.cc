@@ -47,9 +47,9 @@ const ListingCase kCases[] = {
         "2, Water boils at 50 degrees.   Ans:F\r\n  \r\n"
         "3,    Ans:T\r\n  \r\n",
         {"1,  The earth is round.", "2,  Water boils at 50 degrees.", "3,  "},
-        [](int code) { return std::string(code % 2 ? "T" : "F"); },
+        [](int code) { return std::string((code % 2) != 0 ? "T" : "F"); },
         [](int code) {
-          return std::string(code % 2 ? "   Ans:T" : "   Ans:F");
+          return std::string((code % 2) != 0 ? "   Ans:T" : "   Ans:F");
         },
     },
     {

@@ -84,17 +84,17 @@ BankReadBack ReadBackMultipleChoiceBank(Machine& machine) {
     }
     for (int k = 0; k < question.choice_count; ++k) {
       if (question.choices[k] != expected.choices[k]) {
-        result.fault = where + " (Q" + id + ") has choice " +
-                       std::to_string(k + 1) + " \"" + question.choices[k] +
-                       "\"";
+        std::ostringstream fault;
+        fault << where << " (Q" << id << ") has choice " << k + 1 << " \""
+              << question.choices[k] << '"';
+        result.fault = fault.str();
         break;
       }
     }
     if (!result.fault.empty()) break;
     result.ids.push_back(id);
   }
-  for (TextFile* file : {&bank.questions, &bank.choices[0], &bank.choices[1],
-                         &bank.choices[2]}) {
+  for (TextFile* file : bank.All()) {
     if (file->is_open()) file->Close();
   }
   return result;

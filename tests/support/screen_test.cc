@@ -46,7 +46,8 @@ std::string DumpGrid(const ScreenModel& screen) {
   }
   out << "foreground/background:\n";
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    std::string fg, bg;
+    std::string fg;
+    std::string bg;
     for (int column = 1; column <= ScreenModel::kColumns; ++column) {
       fg += kHexDigits[screen.At(column, row).foreground];
       bg += kHexDigits[screen.At(column, row).background];
@@ -104,7 +105,7 @@ RunResult ScreenTest::RunAsFromMenu(
 }
 
 void ScreenTest::MarkBeforeKey(int keys_read, int column, int row,
-                               std::string text) {
+                               const std::string& text) {
   std::function<void(int)> earlier = terminal_.before_key;
   terminal_.before_key = [this, earlier, keys_read, column, row,
                           text](int read) {

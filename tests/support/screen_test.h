@@ -63,7 +63,8 @@ class ScreenTest : public ::testing::Test {
   // Just before key number `keys_read` (0-based) is handed out, writes
   // `text` (CP437) at (column, row), keeping the cursor; a screen that
   // redraws itself wipes it, one that only reads another key leaves it.
-  void MarkBeforeKey(int keys_read, int column, int row, std::string text);
+  void MarkBeforeKey(int keys_read, int column, int row,
+                     const std::string& text);
 
   Machine& machine() { return *machine_; }
   const ScreenModel& screen() const { return machine_->console.screen(); }

@@ -12,7 +12,7 @@ void ScriptedTerminal::Type(std::string_view keys) {
   for (char c : keys) keys_.push_back(static_cast<uint8_t>(c));
 }
 
-uint8_t ScriptedTerminal::ReadKey(const ScreenModel&) {
+uint8_t ScriptedTerminal::ReadKey(const ScreenModel& /*screen*/) {
   if (before_key) before_key(keys_read_);
   if (keys_.empty()) throw ScriptEnded{};
   const uint8_t key = keys_.front();
@@ -21,7 +21,7 @@ uint8_t ScriptedTerminal::ReadKey(const ScreenModel&) {
   return key;
 }
 
-void ScriptedTerminal::Pause(int milliseconds, const ScreenModel&) {
+void ScriptedTerminal::Pause(int milliseconds, const ScreenModel& /*screen*/) {
   pauses_.push_back(milliseconds);
 }
 

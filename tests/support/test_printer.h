@@ -13,7 +13,7 @@ namespace talno::testing {
 class TestPrinterDevice : public PrinterDevice {
  public:
   // Refuses while `offline` is set, and the next `refuse_next` sends.
-  int Send(std::string_view bytes) override;
+  int Send(std::string_view data) override;
 
   std::string bytes;  // everything accepted, in order
   bool offline = false;

@@ -32,7 +32,7 @@ class RecordingFileHost : public FaultyFileHost {
     return FaultyFileHost::Sync(fd);
   }
   int SyncFolder(int fd) override {
-    log.push_back("sync folder");
+    log.emplace_back("sync folder");
     return FaultyFileHost::SyncFolder(fd);
   }
   int Truncate(int fd, off_t length) override {
@@ -138,7 +138,7 @@ TEST_F(BankDurabilityTest, CreatingAFileSyncsItsFolderOnce) {
   }
   int folder_syncs = 0;
   for (const std::string& call : host.log)
-    folder_syncs += call == "sync folder";
+    if (call == "sync folder") ++folder_syncs;
   EXPECT_EQ(folder_syncs, 1);
   host.log.clear();
   {
@@ -263,7 +263,7 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
     EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/false), "");
     if (GetParam() == Interrupted::kSave) {
       std::vector<std::string> with_new = before_ids;
-      with_new.push_back("new");
+      with_new.emplace_back("new");
       EXPECT_TRUE(ids == before_ids || ids == with_new);
       if (!killed) {
         EXPECT_EQ(ids, with_new);
@@ -275,7 +275,7 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
       }
     }
     AddQuestion(SelfNamedQuestion("next", 4));
-    ids.push_back("next");
+    ids.emplace_back("next");
     EXPECT_EQ(Ids(), ids);
     EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
     if (!killed) break;

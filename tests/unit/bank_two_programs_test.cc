@@ -94,7 +94,8 @@ TEST(BankTwoProgramsTest, EveryQuestionKeepsItsOwnChoices) {
   ASSERT_EQ(read.fault, "");
   // B's questions after the start-over are all there, in order; none of its
   // earlier ones; A's are the ones it saved after the start-over, in order.
-  std::vector<std::string> a_ids, b_ids;
+  std::vector<std::string> a_ids;
+  std::vector<std::string> b_ids;
   for (const std::string& id : read.ids) {
     (id[0] == 'A' ? a_ids : b_ids).push_back(id);
   }

@@ -103,7 +103,8 @@ TEST_F(ConsoleLineTest, ReplacedBufferBoundsTheLineToItsCapacityLessTwo) {
 
 TEST_F(ConsoleLineTest, ReplacingTheBufferDiscardsTextNotReadYet) {
   Type("12 34\r56\r");
-  int first = 0, second = 0;
+  int first = 0;
+  int second = 0;
   Run([&](Machine& m) {
     first = m.console.ReadInt();
     m.console.SetLineBuffer(800);
@@ -141,7 +142,8 @@ TEST_F(ConsoleLineTest, RecallBringsNothingBeforeTheFirstLine) {
 
 TEST_F(ConsoleLineTest, RecallStaysWithinTheReplacedBuffer) {
   Type(std::string("abcdefgh\r") + kCtrlF + "\r");
-  std::string first, second;
+  std::string first;
+  std::string second;
   Run([&](Machine& m) {
     m.console.SetLineBuffer(7);
     first = m.console.ReadLn();
@@ -153,7 +155,8 @@ TEST_F(ConsoleLineTest, RecallStaysWithinTheReplacedBuffer) {
 
 TEST_F(ConsoleLineTest, AReplacedBufferHasNoLineToBringBack) {
   Type(std::string("abc\r") + kCtrlF + "\r");
-  std::string first, second = "unset";
+  std::string first;
+  std::string second = "unset";
   Run([&](Machine& m) {
     first = m.console.ReadLn();
     m.console.SetLineBuffer(81);
@@ -182,7 +185,8 @@ TEST_F(ConsoleLineTest, BackspaceRemovesTheEchoAcrossAWrapInTheCurrentColours) {
 TEST_F(ConsoleLineTest, EscRemovesTheEchoAfterTheLineScrolledTheScreen) {
   Type(std::string("abc") + kEsc + "z\r");
   std::string line;
-  int cursor_column = 0, cursor_row = 0;
+  int cursor_column = 0;
+  int cursor_row = 0;
   Run([&](Machine& m) {
     m.console.GotoXY(1, 1);
     m.console.Write("top");
@@ -203,7 +207,9 @@ TEST_F(ConsoleLineTest, EscRemovesTheEchoAfterTheLineScrolledTheScreen) {
 
 TEST_F(ConsoleLineTest, ReadLineLeavesTheRestWaitingAndSkipLineDropsIt) {
   Type("hello world\rnext\r");
-  std::string a, b, c;
+  std::string a;
+  std::string b;
+  std::string c;
   Run([&](Machine& m) {
     a = m.console.ReadLine(5);
     b = m.console.ReadLine(3);

@@ -22,7 +22,7 @@ struct GiftCase {
   // (tfquest.dat, mcquest.dat, mcchoice.001 to .003).
   std::array<std::string, 5> bank = {kNone, kNone, kNone, kNone, kNone};
   // Refused: "line: reason".
-  std::string refusal = "";
+  std::string refusal{};
 };
 
 std::ostream& operator<<(std::ostream& out, const GiftCase& c) {

@@ -41,11 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cp437ConverterLocaleTest, WithoutANameTheLocaleDecides) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
-  std::setlocale(LC_ALL, "C.UTF-8");
+  ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   EXPECT_EQ(Cp437Converter().Convert("\x82t\x82"), "été");
-  std::setlocale(LC_ALL, "C");
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
   EXPECT_EQ(Cp437Converter().Convert("\x82t\x82"), "?t?");
-  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_NE(std::setlocale(LC_ALL, saved.c_str()), nullptr);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(PrinterTest, APipeWithoutItsReaderRefusesTheWrite) {
   char got[16] = {};
   EXPECT_EQ(::read(reader, got, sizeof got), 6);
   EXPECT_STREQ(got, "sent\r\n");
-  ::close(reader);
+  ASSERT_EQ(::close(reader), 0);
   printer.WriteLnTested("lost");  // the program goes on
   EXPECT_EQ(io.Read(), kDeviceWriteFault);
 }
@@ -146,7 +146,7 @@ class WriteLoopTest : public ::testing::Test {
  protected:
   WriteLoopTest() {
     EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
-    ::fcntl(fds_[1], F_SETPIPE_SZ, 4096);
+    EXPECT_GE(::fcntl(fds_[1], F_SETPIPE_SZ, 4096), 4096);
   }
   ~WriteLoopTest() override {
     ::close(fds_[0]);
@@ -204,13 +204,15 @@ TEST_F(WriteLoopTest, AReaderThatHasGoneIsARefusedWrite) {
 TEST(PrinterPathTest, TheEnvironmentNamesThePrinterOrItIsTheFileLpt1) {
   const char* saved = std::getenv("TALNO_PRINTER");
   const std::string restore = saved != nullptr ? saved : "";
-  ::setenv("TALNO_PRINTER", "/dev/usb/lp0", 1);
+  ASSERT_EQ(::setenv("TALNO_PRINTER", "/dev/usb/lp0", 1), 0);
   EXPECT_EQ(PrinterPath(), "/dev/usb/lp0");
-  ::setenv("TALNO_PRINTER", "", 1);
+  ASSERT_EQ(::setenv("TALNO_PRINTER", "", 1), 0);
   EXPECT_EQ(PrinterPath(), "LPT1");
-  ::unsetenv("TALNO_PRINTER");
+  ASSERT_EQ(::unsetenv("TALNO_PRINTER"), 0);
   EXPECT_EQ(PrinterPath(), "LPT1");
-  if (saved != nullptr) ::setenv("TALNO_PRINTER", restore.c_str(), 1);
+  if (saved != nullptr) {
+    EXPECT_EQ(::setenv("TALNO_PRINTER", restore.c_str(), 1), 0);
+  }
 }
 
 }  // namespace

@@ -280,7 +280,8 @@ TEST_F(QuestionBankTest, ByCodeAgreesWithReadingEveryLine) {
   TextFile walk(machine(), kTrueFalseQuestionFile);
   walk.Reset();
   TextFile bank(machine(), kTrueFalseQuestionFile);
-  TrueFalseQuestion next, found;
+  TrueFalseQuestion next;
+  TrueFalseQuestion found;
   int code = 0;
   while (ReadNextTrueFalseQuestion(walk, next)) {
     ++code;

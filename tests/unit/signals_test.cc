@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -125,7 +125,7 @@ TEST_P(CrashTest, PutsTheModesBackAndDiesOfTheSameSignal) {
     SetCrashRestore(slave, before, kReset);
     termios raw = before;
     ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
+    if (::tcsetattr(slave, TCSANOW, &raw) != 0) ::_exit(2);
     if (GetParam() == SIGSEGV) {
       volatile int* nowhere = nullptr;
       *nowhere = 1;  // a real fault, not only a sent signal

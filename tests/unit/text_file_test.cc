@@ -230,6 +230,7 @@ TEST_F(TextFileTest, ReadCharGivesEveryCharacterThen26AndStays) {
   TextFile file(PosixFileHost(), io_, "a.dat");
   file.Reset();
   std::vector<int> read;
+  read.reserve(7);
   for (int i = 0; i < 7; ++i) read.push_back(file.ReadChar());
   EXPECT_EQ(read, (std::vector<int>{0x41, 13, 10, 10, 0x42, 26, 26}));
   EXPECT_TRUE(file.Eof());
@@ -301,7 +302,7 @@ TEST_F(TextFileTest, LinesAcrossBufferBoundariesReadWhole) {
     expected.push_back(line.substr(0, 255));
     if (i == 700) {
       bytes += std::string(70000, 'L') + "\r\n";
-      expected.push_back(std::string(255, 'L'));
+      expected.emplace_back(255, 'L');
     }
   }
   folder_.Write("a.dat", bytes);
