@@ -257,7 +257,7 @@ bool IsInlineTag(std::string_view tag) {
   if (tag.starts_with('/')) tag.remove_prefix(1);
   std::string name;
   for (const char c : tag) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    if (std::isalpha(static_cast<unsigned char>(c)) == 0) break;
     name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   static constexpr std::string_view kInline[] = {
@@ -267,6 +267,20 @@ bool IsInlineTag(std::string_view tag) {
     if (name == known) return true;
   }
   return false;
+}
+
+// Each run of whitespace as one blank, none at the edges.
+std::string CollapsedSpaces(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (!IsSpace(c)) {
+      out += c;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 // The words an HTML text shows: tags dropped (one that breaks a line, such
@@ -298,16 +312,7 @@ std::string HtmlText(std::string_view html) {
     }
     decoded += html[i];
   }
-  std::string out;
-  for (const char c : decoded) {
-    if (!IsSpace(c)) {
-      out += c;
-    } else if (!out.empty() && out.back() != ' ') {
-      out += ' ';
-    }
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+  return CollapsedSpaces(decoded);
 }
 
 // One = or ~ answer of a list: its mark, where it starts, and its text up to

@@ -98,9 +98,11 @@ int main(int argc, char* argv[]) {
   if (!report.empty()) {
     // Where the terminal itself is gone, the report can only go to standard
     // error.
+    // A report that cannot be written changes nothing: the exit status is
+    // the error's number.
     FILE* to = terminal->lost() ? stderr : stdout;
-    std::fprintf(to, "%s\n", report.c_str());
-    std::fflush(to);
+    (void)std::fprintf(to, "%s\n", report.c_str());
+    (void)std::fflush(to);
   }
   if (!complaint.empty()) (void)std::fprintf(stderr, "%s\n", complaint.c_str());
   if (printer != nullptr) {

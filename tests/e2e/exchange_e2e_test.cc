@@ -365,7 +365,7 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
   WorkFolder folder;
   constexpr int kEach = 100;
   for (const char* name : {"a", "b"}) {
-    std::ostringstream gift;
+    std::string gift;
     for (int i = 0; i < kEach; ++i) {
       const std::string id = std::string(name) + std::to_string(i);
       const int count = 3 + i % 3;
@@ -375,7 +375,7 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
       }
       gift += "}\n\n";
     }
-    folder.Write(std::string(name) + ".gift", gift.str());
+    folder.Write(std::string(name) + ".gift", gift);
   }
   std::vector<pid_t> children;
   for (const char* name : {"a.gift", "b.gift"}) {

@@ -268,7 +268,7 @@ termios PtySession::Modes() const {
   return modes;
 }
 
-void PtySession::SetModes(const termios& modes) {
+void PtySession::SetModes(const termios& modes) const {
   if (::tcsetattr(master_, TCSANOW, &modes) != 0) Fatal("tcsetattr");
 }
 
@@ -320,9 +320,10 @@ int PtySession::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
 
 namespace {
 
-// Copies the escape sequence at `at` of `text` to `fed`, with a repeat
-// (ESC [ n b) spelt out as `last` n times; returns where the sequence ends,
-// or npos when it is cut off at the end of `text`.
+// Copies the escape sequence at `at` of `text` to `fed` in a form the
+// emulator reads right, a repeat (ESC [ n b) spelt out as `last` n times;
+// returns where the sequence ends, or npos when it is cut off at the end of
+// `text`.
 size_t CopyEscape(const std::string& text, size_t at, const std::string& last,
                   std::string& fed) {
   if (at + 1 >= text.size()) return std::string::npos;
@@ -341,6 +342,18 @@ size_t CopyEscape(const std::string& text, size_t at, const std::string& last,
       params.find_first_not_of("0123456789") == std::string::npos) {
     const int count = params.empty() ? 1 : std::stoi(params);
     for (int k = 0; k < count; ++k) fed += last;
+  } else if (text[end] == 'm' && params.find(':') != std::string::npos) {
+    // Colour values as sub-parameters with an empty colour space
+    // ("38:2::R:G:B"), which the emulator misreads, given as parameters
+    // ("38;2;R;G;B").
+    std::string plain = params;
+    for (size_t colon; (colon = plain.find("::")) != std::string::npos;) {
+      plain.erase(colon, 1);
+    }
+    for (char& c : plain) {
+      if (c == ':') c = ';';
+    }
+    fed += "\x1b[" + plain + "m";
   } else {
     fed.append(text, at, end + 1 - at);
   }
@@ -362,40 +375,9 @@ void PtySession::Feed(const char* bytes, size_t length) {
   while (at < unfed_.size()) {
     const auto byte = static_cast<unsigned char>(unfed_[at]);
     if (byte == 0x1b) {
-      if (at + 1 >= unfed_.size()) break;
-      if (unfed_[at + 1] != '[') {
-        fed.append(unfed_, at, 2);
-        at += 2;
-        continue;
-      }
-      size_t end = at + 2;
-      while (end < unfed_.size() &&
-             (static_cast<unsigned char>(unfed_[end]) < 0x40 ||
-              static_cast<unsigned char>(unfed_[end]) > 0x7e)) {
-        ++end;
-      }
-      if (end >= unfed_.size()) break;
-      const std::string params = unfed_.substr(at + 2, end - at - 2);
-      if (unfed_[end] == 'b' && !last_character_.empty() &&
-          params.find_first_not_of("0123456789") == std::string::npos) {
-        const int count = params.empty() ? 1 : std::stoi(params);
-        for (int k = 0; k < count; ++k) fed += last_character_;
-      } else if (unfed_[end] == 'm' && params.find(':') != std::string::npos) {
-        // Colour values as sub-parameters with an empty colour space
-        // ("38:2::R:G:B"), which the emulator misreads, given as
-        // parameters ("38;2;R;G;B").
-        std::string plain = params;
-        for (size_t colon; (colon = plain.find("::")) != std::string::npos;) {
-          plain.erase(colon, 1);
-        }
-        for (char& c : plain) {
-          if (c == ':') c = ';';
-        }
-        fed += "\x1b[" + plain + "m";
-      } else {
-        fed.append(unfed_, at, end + 1 - at);
-      }
-      at = end + 1;
+      const size_t next = CopyEscape(unfed_, at, last_character_, fed);
+      if (next == std::string::npos) break;
+      at = next;
       continue;
     }
     size_t size = 1;

@@ -115,7 +115,7 @@ class PtySession {
   // The terminal's modes as the program (or the shell) left them, and new
   // ones set as a shell sets its own.
   termios Modes() const;
-  void SetModes(const termios& modes);
+  void SetModes(const termios& modes) const;
   // Shows `bytes` on the emulated screen as if another program had written
   // them to the terminal (a shell telling that a job stopped).
   void WriteOverScreen(std::string_view bytes);

@@ -3,7 +3,6 @@
 // without cursor addressing refused, redraws that send only what changed,
 // and a stop from outside followed by a continue.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <termios.h>
 
 #include <optional>

@@ -15,6 +15,7 @@ namespace {
 // nothing to the program's table.
 char32_t LibraryGlyph(uint8_t byte) {
   iconv_t convert = iconv_open("UTF-32LE", "IBM437");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure mark.
   EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1));
   char in[1] = {static_cast<char>(byte)};
   unsigned char out[4] = {};

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -35,12 +35,12 @@ class LostTerminalTest : public ::testing::Test {
   }
   void TearDown() override {
     terminal_.reset();
-    std::fclose(in_);
-    std::fclose(out_);
+    EXPECT_EQ(std::fclose(in_), 0);
+    EXPECT_EQ(std::fclose(out_), 0);
     if (master_ >= 0) ::close(master_);
   }
   // Reads what the terminal layer wrote, so that nothing blocks on it.
-  void Discard() {
+  void Discard() const {
     char bytes[65536];
     int waiting = 0;
     while (::ioctl(master_, FIONREAD, &waiting) == 0 && waiting > 0) {
