@@ -152,7 +152,7 @@ TEST(SlowPrinterE2eTest, ATerminalGoneWhileThePrinterHeldUpEndsWithTheReport) {
     while (::read(reader, bytes, sizeof bytes) > 0) {
     }
     pollfd ready{reader, POLLIN, 0};
-    ::poll(&ready, 1, 10);
+    (void)::poll(&ready, 1, 10);  // only a wait: the loop reads again
   }
   ::close(reader);
   EXPECT_EQ(session.folder().Read("status"),
