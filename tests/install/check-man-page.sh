@@ -1,7 +1,8 @@
 #!/bin/sh
-# The manual page: man(1) formats it without a warning, it has the sections
-# a manual page of a program needs, and every environment variable the
-# program reads is named in it and in the --help text.
+# The manual page: man(1) formats it without a warning and within 80
+# columns, it has the sections a manual page of a program needs, and every
+# environment variable the program reads is named in it and in the --help
+# text.
 #   check-man-page.sh PAGE PROGRAM SOURCE_FOLDER
 set -eu
 page=$1 program=$2 sources=$3
@@ -15,6 +16,12 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT \
     "EXIT STATUS" EXAMPLES; do
   printf '%s\n' "$text" | grep -qx "$section" || fail "no section $section"
 done
+
+# Read on an 80-column terminal, no line of the page runs past the edge
+# (an example too long for it would be cut or folded there).
+wide=$(printf '%s\n' "$text" | col -bx | awk 'length($0) > 80')
+[ -z "$wide" ] || fail "lines wider than 80 columns at MANWIDTH=80:
+$wide"
 
 help=$("$program" --help)
 variables=$(grep -rhoE 'getenv\("[A-Z_]+"\)' "$sources" | sed -E 's/.*"(.*)".*/\1/' | sort -u)
