@@ -1,7 +1,7 @@
 #!/bin/sh
 # A built Debian package: its name, its files, Depends found by shlibdeps,
 # the version its program prints when run from the extracted tree, its
-# manual page, and lintian without errors or warnings.
+# stripping, its manual page, and lintian without errors or warnings.
 #   check-package.sh DEB VERSION
 set -eu
 deb=$1 version=$2
@@ -23,6 +23,10 @@ for file in ./usr/bin/talno ./usr/share/man/man1/talno.1.gz \
 done
 
 dpkg-deb -x "$deb" "$tree"
+# Stripped as Debian strips a program: no compiler's .comment section left.
+if readelf -S -W "$tree/usr/bin/talno" | grep -q ' \.comment '; then
+  fail "usr/bin/talno keeps its .comment section"
+fi
 out=$("$tree/usr/bin/talno" --version)
 [ "$out" = "talno $version" ] || fail "packaged talno --version says '$out'"
 warnings=$(man --warnings -l "$tree/usr/share/man/man1/talno.1.gz" 2>&1 >/dev/null)
