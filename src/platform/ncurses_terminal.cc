@@ -461,12 +461,15 @@ void NcursesTerminal::Paint() {
   errno = 0;
   const int result = wrefresh(stdscr);
   const int error = errno;
-  // ncurses does not report a write that failed; the terminal does: a
-  // terminal that is gone reports a hang-up or an error to a poll.
+  // ncurses does not report a write that failed: it gives up on the rest of
+  // its buffer and leaves the write's errno behind (a full device, an I/O
+  // error). A terminal that is gone also reports a hang-up or an error to a
+  // poll.
   pollfd terminal{out_fd_, POLLOUT, 0};
   const bool gone = ::poll(&terminal, 1, 0) == 1 &&
                     (terminal.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
-  if (!gone && result == OK) return;
+  const bool write_failed = error != 0 && error != EAGAIN && error != EINTR;
+  if (!gone && !write_failed && result == OK) return;
   lost_ = true;
   throw RuntimeError(CodeForErrno(error != 0 ? error : EIO, true));
 }

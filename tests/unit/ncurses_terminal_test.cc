@@ -1,8 +1,9 @@
-// The real terminal layer on a pseudo-terminal that goes away: a write to it
-// that fails is a run-time error with its number, and input that ends
-// without a hang-up ends the program as a hang-up does.
+// The real terminal layer on a pseudo-terminal that goes away or whose
+// writes fail: a write to it that fails is a run-time error with its number,
+// and input that ends without a hang-up ends the program as a hang-up does.
 #include "platform/ncurses_terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -70,6 +71,29 @@ TEST_F(LostTerminalTest, AFailedWriteIsARuntimeErrorWithItsNumber) {
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.code(), kDiskWriteError);
   }
+  EXPECT_TRUE(terminal_->lost());
+}
+
+// A terminal that is still there but whose writes fail (here a full device
+// in place of its output): the paint is not lost in silence.
+TEST_F(LostTerminalTest, AWriteThatFailsOnALiveTerminalIsARuntimeError) {
+  const int kept = ::dup(fileno(out_));
+  ASSERT_GE(kept, 0);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(::dup2(full, fileno(out_)), 0);
+  ::close(full);
+  screen_.Write(" and more");
+  std::optional<int> code;
+  try {
+    terminal_->Show(screen_);
+  } catch (const RuntimeError& error) {
+    code = error.code();
+  }
+  ASSERT_GE(::dup2(kept, fileno(out_)), 0);
+  ::close(kept);
+  ASSERT_TRUE(code.has_value()) << "the failed write went unnoticed";
+  EXPECT_EQ(*code, kDiskWriteError);
   EXPECT_TRUE(terminal_->lost());
 }
 
