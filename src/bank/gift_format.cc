@@ -19,6 +19,10 @@
 // - An answer may carry a weight, ~%50%text, which makes it (partly) right
 //   when positive, and feedback after an unescaped #; #### starts the
 //   general feedback. Feedback is dropped: the bank has no place for it.
+//   A weight of 100 makes the answer the right one and a weight of 0 or
+//   below a wrong one; partial credit (between the two) has no place in a
+//   bank whose questions have one right answer, so such a question is
+//   refused with the weight named.
 // - The characters ~ = # { } : and the backslash itself stand for
 //   themselves when a backslash precedes them; \n is a line break.
 //   Whitespace around texts and answers does not count.
@@ -322,7 +326,8 @@ struct Item {
   size_t pos;
   std::string_view raw;
   bool weighted_right = false;
-  bool has_extras = false;  // a weight or feedback was cut off
+  bool has_extras = false;   // a weight or feedback was cut off
+  std::string_view partial;  // a weight between 0 and 100, as written
 };
 
 std::vector<Item> SplitItems(std::string_view answers, bool exact) {
@@ -342,8 +347,12 @@ std::vector<Item> SplitItems(std::string_view answers, bool exact) {
         break;
       }
     }
-    Item item{answers[pos], pos + 1,
-              answers.substr(pos + 1, next == kNone ? kNone : next - pos - 1)};
+    Item item{answers[pos],
+              pos + 1,
+              answers.substr(pos + 1, next == kNone ? kNone : next - pos - 1),
+              false,
+              false,
+              {}};
     const size_t feedback = FindUnescaped(item.raw, 0, "#");
     if (feedback != kNone) {
       item.raw = item.raw.substr(0, feedback);
@@ -356,7 +365,11 @@ std::vector<Item> SplitItems(std::string_view answers, bool exact) {
         if (close != kNone) {
           const std::string weight(
               item.raw.substr(start + 1, close - start - 1));
-          item.weighted_right = std::strtod(weight.c_str(), nullptr) > 0;
+          const double percent = std::strtod(weight.c_str(), nullptr);
+          item.weighted_right = percent > 0;
+          if (percent > 0 && percent < 100) {
+            item.partial = item.raw.substr(start + 1, close - start - 1);
+          }
           item.pos += close + 1;
           item.raw = item.raw.substr(close + 1);
           item.has_extras = true;
@@ -452,6 +465,14 @@ class BlockReader {
                           "hold");
     }
     draft_.kind = QuestionKind::kMultipleChoice;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].partial.empty()) {
+        draft_.line = block_.LineAt(at + items[i].pos);
+        return Refuse("an answer worth " + std::string(items[i].partial) +
+                      "%: partial credit, which the bank cannot hold (one "
+                      "right answer, the others wrong)");
+      }
+    }
     for (size_t i = 0; i < items.size(); ++i) {
       const Item& item = items[i];
       const bool last = i + 1 == items.size();

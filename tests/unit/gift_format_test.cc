@@ -174,7 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
         GiftCase{"PartlyRightChoices",
                  "Q {~%50%1 ~%50%2 ~%-100%3}",
                  {},
-                 "1: 2 right answers; a question has exactly one"},
+                 "1: an answer worth 50%: partial credit, which the bank "
+                 "cannot hold (one right answer, the others wrong)"},
+        GiftCase{"OnePartlyRightBesideTheRightOne",
+                 "Q {\n=Right\n~%33.3%Nearly\n~Wrong\n}",
+                 {},
+                 "3: an answer worth 33.3%: partial credit, which the bank "
+                 "cannot hold (one right answer, the others wrong)"},
         GiftCase{"TextOf127Characters",
                  "// long\n" + k127 + " {T}",
                  {},
