@@ -330,6 +330,23 @@ struct Item {
   std::string_view partial;  // a weight between 0 and 100, as written
 };
 
+// Cuts a leading weight, %50%, off an answer: a positive one makes it right,
+// one between 0 and 100 is partial credit.
+void TakeWeight(Item& item) {
+  const size_t start = SkipSpace(item.raw, 0);
+  if (start >= item.raw.size() || item.raw[start] != '%') return;
+  const size_t close = item.raw.find('%', start + 1);
+  if (close == kNone) return;
+  const std::string_view written =
+      item.raw.substr(start + 1, close - start - 1);
+  const double percent = std::strtod(std::string(written).c_str(), nullptr);
+  item.weighted_right = percent > 0;
+  if (percent > 0 && percent < 100) item.partial = written;
+  item.pos += close + 1;
+  item.raw = item.raw.substr(close + 1);
+  item.has_extras = true;
+}
+
 std::vector<Item> SplitItems(std::string_view answers, bool exact) {
   std::vector<Item> items;
   const size_t general = FindUnescaped(answers, 0, "####");
@@ -358,24 +375,7 @@ std::vector<Item> SplitItems(std::string_view answers, bool exact) {
       item.raw = item.raw.substr(0, feedback);
       item.has_extras = true;
     }
-    if (!exact) {
-      const size_t start = SkipSpace(item.raw, 0);
-      if (start < item.raw.size() && item.raw[start] == '%') {
-        const size_t close = item.raw.find('%', start + 1);
-        if (close != kNone) {
-          const std::string weight(
-              item.raw.substr(start + 1, close - start - 1));
-          const double percent = std::strtod(weight.c_str(), nullptr);
-          item.weighted_right = percent > 0;
-          if (percent > 0 && percent < 100) {
-            item.partial = item.raw.substr(start + 1, close - start - 1);
-          }
-          item.pos += close + 1;
-          item.raw = item.raw.substr(close + 1);
-          item.has_extras = true;
-        }
-      }
-    }
+    if (!exact) TakeWeight(item);
     items.push_back(item);
     pos = next;
   }
@@ -465,10 +465,10 @@ class BlockReader {
                           "hold");
     }
     draft_.kind = QuestionKind::kMultipleChoice;
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (!items[i].partial.empty()) {
-        draft_.line = block_.LineAt(at + items[i].pos);
-        return Refuse("an answer worth " + std::string(items[i].partial) +
+    for (const Item& item : items) {
+      if (!item.partial.empty()) {
+        draft_.line = block_.LineAt(at + item.pos);
+        return Refuse("an answer worth " + std::string(item.partial) +
                       "%: partial credit, which the bank cannot hold (one "
                       "right answer, the others wrong)");
       }
