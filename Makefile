@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CLANG_FORMAT ?= clang-format-14
 
 .PHONY: all setup setup-checks build run test package sanitize bench format \
-	format-check lint clean fuzz faults
+	format-check lint clean fuzz fuzz-ci faults coverage
 
 all: build
 
@@ -53,14 +53,26 @@ sanitize: setup
 	ctest --preset sanitize -j $(JOBS)
 
 # The probes at length. `make fuzz` drives the whole program with random keys
-# for FUZZ_SECONDS under the sanitizers (FUZZ_SEED picks the run);
+# for FUZZ_SECONDS under the sanitizers (FUZZ_SEED picks the run), then runs
+# each libFuzzer target of fuzz/ for FUZZ_SECONDS (clang, build-fuzz/);
+# `make fuzz-ci` runs each libFuzzer target FUZZ_CI_RUNS times from its
+# committed corpus with a fixed seed, as CI does;
 # `make faults` breaks every file call of every flow in turn.
 FUZZ_SECONDS ?= 60
 FUZZ_SEED ?= $(shell date +%s)
-fuzz: setup
+FUZZ_CI_RUNS ?= 20000
+fuzz: setup-checks
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS) --target talno_key_fuzzer
 	build-sanitize/talno_key_fuzzer --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED)
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	sh tools/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
+fuzz-ci: setup-checks
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	sh tools/run-fuzzers build-fuzz $(FUZZ_CI_RUNS) ci
 
 faults: build
 	$(BUILD_DIR)/talno_fault_loop
@@ -81,4 +93,4 @@ lint: setup-checks build
 	@LINT_JOBS=$(JOBS) sh tools/lint $(BUILD_DIR)
 
 clean:
-	rm -rf build build-release build-sanitize
+	rm -rf build build-release build-sanitize build-fuzz build-coverage

@@ -160,7 +160,32 @@ void AddDraft(const DraftQuestion& draft, ParsedQuestions& into) {
   into.questions.push_back(std::move(question));
 }
 
+namespace {
+
+// A byte below 32, or 127, shows as a glyph on the screen, but it is a
+// control code in the bank: written as its glyph it would not read back (an
+// import refuses those glyphs, since one of them would be a line end or the end
+// mark).
+std::optional<std::string> WhyControlCode(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 32 || byte == 127) {
+      return "it holds the control code " + std::to_string(byte) +
+             ", which no exchange file can carry";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> WhyNotWritable(const ExchangeQuestion& question) {
+  if (std::optional<std::string> why = WhyControlCode(question.text)) {
+    return why;
+  }
+  for (const std::string& choice : question.choices) {
+    if (std::optional<std::string> why = WhyControlCode(choice)) return why;
+  }
   if (question.kind == QuestionKind::kTrueFalse) {
     if (question.answer == 'T' || question.answer == 'F') return std::nullopt;
     return "its answer is not T or F";

@@ -250,13 +250,14 @@ TEST_F(ExchangeTest, ReadingAnEmptyFolderFindsNoBank) {
 }
 
 TEST_F(ExchangeTest, QuestionsNoFormatCanHoldAreFound) {
-  folder_.Write("tfquest.dat", "X Not T or F.\r\n");
-  folder_.Write("mcquest.dat", "3 d Beyond the choices\r\n7 a Seven\r\n");
-  folder_.Write("mcchoice.001", "1\r\n2\r\n3\r\n");
+  folder_.Write("tfquest.dat", "X Not T or F.\r\nT A form\x0c feed.\r\n");
+  folder_.Write("mcquest.dat",
+                "3 d Beyond the choices\r\n7 a Seven\r\n3 a Choice\r\n");
+  folder_.Write("mcchoice.001", "1\r\n2\r\n3\r\n1\r\nline\nfeed\r\n3\r\n");
   folder_.Write("mcchoice.002", "");
   folder_.Write("mcchoice.003", "");
   const BankContents bank = Read();
-  ASSERT_EQ(bank.questions.size(), 3u);
+  ASSERT_EQ(bank.questions.size(), 5u);
   for (const ExchangeQuestion& question : bank.questions) {
     EXPECT_TRUE(WhyNotWritable(question)) << question.text;
   }
