@@ -74,6 +74,13 @@ fuzz-ci: setup-checks
 	cmake --build --preset fuzz -j $(JOBS)
 	sh tools/run-fuzzers build-fuzz $(FUZZ_CI_RUNS) ci
 
+# Every test with clang's source-based coverage (build-coverage/): the line
+# and branch totals of src/ and an HTML report in build-coverage/html/.
+coverage: setup-checks
+	cmake --preset coverage
+	cmake --build --preset coverage -j $(JOBS)
+	JOBS=$(JOBS) sh tools/coverage
+
 faults: build
 	$(BUILD_DIR)/talno_fault_loop
 

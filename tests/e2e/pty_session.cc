@@ -44,6 +44,10 @@ std::vector<std::string> Environment(const SessionOptions& options) {
       {"LANG", options.lang},
   };
   if (options.printer) env["TALNO_PRINTER"] = *options.printer;
+  // Under `make coverage` the program's profile goes where the others go.
+  if (const char* profile = std::getenv("LLVM_PROFILE_FILE")) {
+    env["LLVM_PROFILE_FILE"] = profile;
+  }
   for (const auto& [name, value] : options.extra_env) env[name] = value;
   std::vector<std::string> entries;
   entries.reserve(env.size());
