@@ -41,7 +41,9 @@ KeyDecoder::ByteCharacters Latin1() {
 }
 
 KeyDecoder MakeDecoder(bool utf8) {
-  return utf8 ? KeyDecoder(Sequences()) : KeyDecoder(Sequences(), Latin1());
+  static const std::vector<KeySequence> kSequences = Sequences();
+  static const KeyDecoder::ByteCharacters kLatin1 = Latin1();
+  return utf8 ? KeyDecoder(kSequences) : KeyDecoder(kSequences, kLatin1);
 }
 
 bool IsPrintable(uint8_t code) { return code >= 32 && code <= 126; }
