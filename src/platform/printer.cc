@@ -82,13 +82,13 @@ int FilePrinterDevice::Send(std::string_view bytes) {
   return WriteAll(fd_, bytes, before_blocking_);
 }
 
-std::unique_ptr<PrinterDevice> OpenPrinterDevice(const std::string& spec,
+std::unique_ptr<PrinterDevice> OpenPrinterDevice(const std::string& setting,
                                                  int& error) {
   error = 0;
-  if (!spec.empty() && spec.front() == '|') {
-    return std::make_unique<CommandPrinterDevice>(spec.substr(1), "LPT1");
+  if (!setting.empty() && setting.front() == '|') {
+    return std::make_unique<CommandPrinterDevice>(setting.substr(1), "LPT1");
   }
-  return FilePrinterDevice::Open(spec, error);
+  return FilePrinterDevice::Open(setting, error);
 }
 
 Printer::Printer(PrinterDevice* device, IoStatus& io, int open_error)

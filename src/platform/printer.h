@@ -59,10 +59,10 @@ class FilePrinterDevice : public PrinterDevice {
 // What $TALNO_PRINTER says, or the file LPT1 in the current folder.
 std::string PrinterPath();
 
-// The printer that `spec` names: a print command when it begins with '|',
+// The printer that `setting` names: a print command when it begins with '|',
 // else a path (FilePrinterDevice::Open). Null and `error` set when a path
 // cannot be opened.
-std::unique_ptr<PrinterDevice> OpenPrinterDevice(const std::string& spec,
+std::unique_ptr<PrinterDevice> OpenPrinterDevice(const std::string& setting,
                                                  int& error);
 
 class Printer {
