@@ -120,23 +120,30 @@ TEST_P(EndSignalE2eTest, EndsTheReadOfAHugeSparseBank) {
   EXPECT_TRUE(session.CursorVisible());
 }
 
-// Another program holds the lock on mcquest.dat: adding to the bank waits
-// for it, and the signal ends the wait and the program.
-TEST_P(EndSignalE2eTest, EndsTheWaitForAnotherProgramsLock) {
-  PtySession session;
+// An empty multiple-choice bank whose question file another program holds
+// locked, and "N" answered to add to it: the program waits for the lock.
+// `other` is the other program's descriptor, to be closed to let go.
+void AddWhileAnotherProgramHoldsTheLock(PtySession& session, int& other) {
   WorkFolder& folder = session.folder();
   for (const char* name :
        {"mcquest.dat", "mcchoice.001", "mcchoice.002", "mcchoice.003"}) {
     folder.Write(name, "");
   }
-  const int other =
-      ::open(folder.PathOf("mcquest.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  other = ::open(folder.PathOf("mcquest.dat").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
   ASSERT_TRUE(StartAtMainMenu(session));
   ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
   ASSERT_TRUE(SendAndWaitForText(session, "1", "CAUTION"));
   session.Send("N");
+}
+
+// Another program holds the lock on mcquest.dat: adding to the bank waits
+// for it, and the signal ends the wait and the program.
+TEST_P(EndSignalE2eTest, EndsTheWaitForAnotherProgramsLock) {
+  PtySession session;
+  int other = -1;
+  ASSERT_NO_FATAL_FAILURE(AddWhileAnotherProgramHoldsTheLock(session, other));
   // Waiting for the lock, the count prompt does not come.
   EXPECT_FALSE(session.WaitForText("How many choices", milliseconds(300)));
   session.Signal(GetParam());
@@ -150,19 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignalE2eTest,
 
 TEST(LockE2eTest, AddingGoesOnOnceTheOtherProgramLetsGo) {
   PtySession session;
-  WorkFolder& folder = session.folder();
-  for (const char* name :
-       {"mcquest.dat", "mcchoice.001", "mcchoice.002", "mcchoice.003"}) {
-    folder.Write(name, "");
-  }
-  const int other =
-      ::open(folder.PathOf("mcquest.dat").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
-  ASSERT_TRUE(StartAtMainMenu(session));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
-  ASSERT_TRUE(SendAndWaitForText(session, "1", "CAUTION"));
-  session.Send("N");
+  int other = -1;
+  ASSERT_NO_FATAL_FAILURE(AddWhileAnotherProgramHoldsTheLock(session, other));
   EXPECT_FALSE(session.WaitForText("How many choices", milliseconds(300)));
   ::close(other);
   EXPECT_TRUE(session.WaitForText("How many choices")) << session.Dump();
