@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "bank/question_bank.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
+#include "platform/files/text_file.h"
 #include "platform/io_status.h"
-#include "platform/text_file.h"
 #include "support/temp_folder.h"
 
 namespace {

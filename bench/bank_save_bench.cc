@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bank/question_bank.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
+#include "platform/files/text_file.h"
 #include "platform/io_status.h"
-#include "platform/text_file.h"
 #include "support/faulty_file_host.h"
 #include "support/temp_folder.h"
 

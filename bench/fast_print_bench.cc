@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "papers/generators.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/machine.h"
 #include "support/bank_bytes.h"
 #include "support/scripted_terminal.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/io_status.h"
-#include "platform/screen_model.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/screen_model.h"
+#include "platform/terminal/terminal.h"
 
 namespace talno {
 namespace {

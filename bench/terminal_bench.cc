@@ -22,12 +22,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/console.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
-#include "platform/ncurses_terminal.h"
-#include "platform/screen_model.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/screen_model.h"
 #include "shell/menus.h"
 #include "support/scripted_terminal.h"
 #include "support/test_printer.h"

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/aiken_format.h"
-#include "bank/bank_exchange.h"
-#include "bank/csv_format.h"
-#include "bank/exchange_question.h"
-#include "bank/gift_format.h"
 #include "bank/question_bank.h"
+#include "exchange/aiken_format.h"
+#include "exchange/bank_exchange.h"
+#include "exchange/csv_format.h"
+#include "exchange/exchange_question.h"
+#include "exchange/gift_format.h"
 #include "fuzz_support.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/io_status.h"
 
 namespace talno::fuzz {

@@ -12,9 +12,9 @@
 
 #include "bank/question_bank.h"
 #include "fuzz_support.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
+#include "platform/files/text_file.h"
 #include "platform/io_status.h"
-#include "platform/text_file.h"
 
 namespace talno::fuzz {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/console.h"
 #include "platform/io_status.h"
-#include "platform/terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal.h"
 
 namespace talno::fuzz {
 namespace {

@@ -8,7 +8,7 @@
 #include "bank/entry_prompts.h"
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 namespace talno {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
+#include "platform/files/text_file.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
-#include "platform/text_file.h"
 
 namespace talno {
 

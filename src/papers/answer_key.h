@@ -3,8 +3,8 @@
 #ifndef TALNO_PAPERS_ANSWER_KEY_H_
 #define TALNO_PAPERS_ANSWER_KEY_H_
 
+#include "platform/files/text_file.h"
 #include "platform/machine.h"
-#include "platform/text_file.h"
 
 namespace talno {
 

@@ -11,8 +11,8 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
+#include "platform/files/text_file.h"
 #include "platform/machine.h"
-#include "platform/text_file.h"
 
 namespace talno {
 

@@ -10,7 +10,7 @@
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
 #include "papers/printed_question.h"
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 #include "ui/dialogs.h"
 
 namespace talno {

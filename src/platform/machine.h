@@ -3,11 +3,11 @@
 #ifndef TALNO_PLATFORM_MACHINE_H_
 #define TALNO_PLATFORM_MACHINE_H_
 
-#include "platform/console.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/io_status.h"
-#include "platform/printer.h"
-#include "platform/terminal.h"
+#include "platform/printer/printer.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal.h"
 
 namespace talno {
 

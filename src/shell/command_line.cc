@@ -12,8 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/files/whole_file.h"
 #include "platform/io_status.h"
-#include "platform/whole_file.h"
 #include "shell/exchange_commands.h"
 
 namespace talno {

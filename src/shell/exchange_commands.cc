@@ -11,56 +11,18 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/aiken_format.h"
-#include "bank/bank_exchange.h"
-#include "bank/csv_format.h"
-#include "bank/exchange_question.h"
-#include "bank/gift_format.h"
-#include "bank/question_bank.h"
-#include "platform/file_host.h"
+#include "exchange/bank_exchange.h"
+#include "exchange/exchange_report.h"
+#include "exchange/format_table.h"
+#include "platform/files/file_host.h"
+#include "platform/files/whole_file.h"
 #include "platform/io_status.h"
-#include "platform/whole_file.h"
 #include "shell/command_line.h"
 
 namespace talno {
 namespace {
 
 constexpr int kUsageError = 2;
-
-struct Format {
-  std::string_view name;
-  std::string (*write)(const std::vector<ExchangeQuestion>&);
-  ParsedQuestions (*parse)(std::string_view);
-  bool holds_true_false;
-  std::vector<std::string_view> extensions;
-};
-
-const std::vector<Format>& Formats() {
-  static const std::vector<Format> formats = {
-      {"gift", WriteGift, ParseGift, true, {".gift", ".txt"}},
-      {"aiken", WriteAiken, ParseAiken, false, {".aiken"}},
-      {"csv", WriteCsv, ParseCsv, true, {".csv"}},
-  };
-  return formats;
-}
-
-const Format* FormatNamed(std::string_view name) {
-  for (const Format& format : Formats()) {
-    if (format.name == name) return &format;
-  }
-  return nullptr;
-}
-
-const Format* FormatOfFile(std::string_view path) {
-  for (const Format& format : Formats()) {
-    for (const std::string_view extension : format.extensions) {
-      if (path.size() > extension.size() && path.ends_with(extension)) {
-        return &format;
-      }
-    }
-  }
-  return nullptr;
-}
 
 constexpr char kExportUsage[] =
     "Usage: talno export [--format gift|aiken|csv] [--kind tf|mc|both] "
@@ -165,32 +127,6 @@ Arguments ReadArguments(int argc, char* argv[], bool is_import) {
   return arguments;
 }
 
-std::string FormatNames() { return "gift, aiken or csv"; }
-
-// "1 true/false question (code 4)", "2 multiple-choice questions (codes
-// 7-8)"; runs of codes are written as ranges.
-std::string Counted(const std::vector<int>& codes, QuestionKind kind) {
-  std::string out = std::to_string(codes.size()) + " " +
-                    std::string(KindName(kind)) +
-                    (codes.size() == 1 ? " question" : " questions");
-  if (codes.empty()) return out;
-  out += codes.size() == 1 ? " (code " : " (codes ";
-  for (size_t i = 0; i < codes.size();) {
-    size_t j = i;
-    while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
-    if (i > 0) out += ", ";
-    out += std::to_string(codes[i]);
-    if (j > i) out += "-" + std::to_string(codes[j]);
-    i = j + 1;
-  }
-  return out + ")";
-}
-
-std::string Refused(size_t count) {
-  return std::to_string(count) + (count == 1 ? " question" : " questions") +
-         " refused";
-}
-
 // Writes a command's line (or its help) to standard output; see
 // SayOnStandardOutput.
 int Say(std::string_view command, std::string_view text) {
@@ -198,11 +134,7 @@ int Say(std::string_view command, std::string_view text) {
 }
 
 int SayAdded(const AddedCodes& added, size_t refused) {
-  std::string line =
-      "Added " + Counted(added.true_false, QuestionKind::kTrueFalse) + " and " +
-      Counted(added.multiple_choice, QuestionKind::kMultipleChoice);
-  if (refused > 0) line += "; " + Refused(refused);
-  return Say("import", line + ".\n");
+  return Say("import", AddedLine(added, refused));
 }
 
 // The commands end as any filter does on a closed pipe, a hang-up, an
@@ -215,15 +147,6 @@ void EndBySignals() {
   for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGTERM}) {
     static_cast<void>(std::signal(signal, SIG_DFL));
   }
-}
-
-// The kinds of question that --kind names, or none for a name it does not
-// know.
-std::optional<ExchangeKinds> KindsNamed(const std::string& name) {
-  if (name == "tf") return ExchangeKinds{true, false};
-  if (name == "mc") return ExchangeKinds{false, true};
-  if (name == "both") return ExchangeKinds{true, true};
-  return std::nullopt;
 }
 
 std::string FileError(int error) {
@@ -243,12 +166,12 @@ int RunExport(int argc, char* argv[]) {
   if (arguments.help) {
     return Say("export", std::string(kExportUsage) + kExportHelp);
   }
-  const Format* format = FormatNamed(arguments.format.value_or("gift"));
+  const ExchangeFormat* format = FormatNamed(arguments.format.value_or("gift"));
   if (format == nullptr) {
-    return UsageError(
-        "export",
-        "the format is " + FormatNames() + ", not '" + *arguments.format + "'",
-        kExportUsage);
+    return UsageError("export",
+                      "the format is " + std::string(kFormatNames) + ", not '" +
+                          *arguments.format + "'",
+                      kExportUsage);
   }
   ExchangeKinds kinds{format->holds_true_false, true};
   if (arguments.kind) {
@@ -289,27 +212,16 @@ int RunExport(int argc, char* argv[]) {
     Tell("talno export: no question bank in '" + folder + "'");
     return 1;
   }
-  std::vector<ExchangeQuestion> written;
-  int left_out = 0;
-  for (const ExchangeQuestion& question : bank.questions) {
-    std::optional<std::string> why = WhyNotWritable(question);
-    if (!why && format->name == "aiken") why = WhyAikenCannotHold(question);
-    if (why) {
-      const bool true_false = question.kind == QuestionKind::kTrueFalse;
-      Tell(std::string("talno export: ") +
-           (true_false ? kTrueFalseQuestionFile : kMultipleChoiceQuestionFile) +
-           " line " + std::to_string(question.code) + " left out: " + *why);
-      ++left_out;
-      continue;
-    }
-    written.push_back(question);
+  const ExportText exported = WriteExport(bank.questions, *format);
+  for (const std::string& line : exported.left_out) {
+    Tell("talno export: " + line);
   }
-  if (const int error = WriteAll(STDOUT_FILENO, format->write(written))) {
+  if (const int error = WriteAll(STDOUT_FILENO, exported.text)) {
     const RuntimeError failure(CodeForErrno(error, true));
     Tell(std::string("talno export: ") + failure.what());
     return failure.code();
   }
-  return left_out > 0 ? 1 : 0;
+  return exported.left_out.empty() ? 0 : 1;
 }
 
 int RunImport(int argc, char* argv[]) {
@@ -328,15 +240,16 @@ int RunImport(int argc, char* argv[]) {
     return UsageError("import", "one file and one folder only", kImportUsage);
   }
   const std::string& file = arguments.operands[0];
-  const Format* format =
+  const ExchangeFormat* format =
       arguments.format ? FormatNamed(*arguments.format) : FormatOfFile(file);
   if (format == nullptr) {
     return UsageError("import",
-                      arguments.format ? "the format is " + FormatNames() +
-                                             ", not '" + *arguments.format + "'"
-                                       : "cannot tell the format of '" + file +
-                                             "' from its name; give --format " +
-                                             FormatNames(),
+                      arguments.format
+                          ? "the format is " + std::string(kFormatNames) +
+                                ", not '" + *arguments.format + "'"
+                          : "cannot tell the format of '" + file +
+                                "' from its name; give --format " +
+                                std::string(kFormatNames),
                       kImportUsage);
   }
 
@@ -348,14 +261,12 @@ int RunImport(int argc, char* argv[]) {
   }
   const ParsedQuestions parsed = format->parse(text);
   for (const Refusal& refusal : parsed.refusals) {
-    Tell(file + ":" + std::to_string(refusal.line) + ": " + refusal.reason);
+    Tell(RefusalLine(file, refusal));
   }
   const size_t refused = parsed.refusals.size();
   if (refused > 0 && !arguments.skip_invalid) {
     const int failed =
-        Say("import", "Nothing added: " + Refused(refused) +
-                          "; --skip-invalid adds the other " +
-                          std::to_string(parsed.questions.size()) + ".\n");
+        Say("import", NothingAddedLine(refused, parsed.questions.size()));
     return failed != 0 ? failed : 1;
   }
   if (arguments.operands.size() == 2 && !EnterFolder(arguments.operands[1])) {

@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
-#include "platform/ncurses_terminal.h"
-#include "platform/printer.h"
+#include "platform/printer/printer_setting.h"
 #include "platform/signals.h"
+#include "platform/terminal/ncurses_terminal.h"
 #include "shell/command_line.h"
 #include "shell/menus.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 
 namespace talno::probes {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bank/bank_exchange.h"
-#include "bank/exchange_question.h"
-#include "platform/file_host.h"
+#include "exchange/bank_exchange.h"
+#include "exchange/exchange_question.h"
+#include "platform/files/file_host.h"
 #include "platform/io_status.h"
 #include "support/temp_folder.h"
 

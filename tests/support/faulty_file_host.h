@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 
 namespace talno::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/machine.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"

@@ -1,0 +1,178 @@
+// The Aiken rules this code follows, as the format is publicly described:
+//
+// - It holds multiple-choice questions only, one after another, each:
+//   the question on one line; then its choices, one a line, each led by a
+//   capital letter in order from A and a full stop or a closing bracket
+//   ("A. text" or "A) text"); then the line "ANSWER: " and the letter of the
+//   right choice. A blank line goes between questions.
+//
+// Read: lines that are blank (or blanks only) are passed over. Outside a
+// question, any other line is a question's text, taken as it stands. After
+// it, a letter line is its next choice (the letter in any case, the one
+// blank after the mark dropped, the rest kept as it stands) and ANSWER: ends
+// it; the answer letter may be in either case, with or without the blank.
+// A question that goes wrong is skipped up to its ANSWER line or a blank
+// line. Written: as above, "A. " before each choice, a blank line after each
+// question, so that the reader gives back the bank's texts byte for byte.
+#include "exchange/aiken_format.h"
+
+#include <cctype>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace talno {
+namespace {
+
+// "A." / "b)" and so on: the letter's index, or -1.
+int ChoiceLetter(std::string_view line) {
+  if (line.size() < 2 || (line[1] != '.' && line[1] != ')')) return -1;
+  const int letter = std::toupper(static_cast<unsigned char>(line[0]));
+  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+}
+
+bool StartsWithAnswerMark(std::string_view line) {
+  return line.starts_with("ANSWER:");
+}
+
+// The answer line's letter as an index, -1 when it names none.
+int AnswerLetter(std::string_view line) {
+  std::string_view rest = line.substr(7);
+  while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
+  if (rest.size() != 1) return -1;
+  const int letter = std::toupper(static_cast<unsigned char>(rest[0]));
+  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+}
+
+class AikenReader {
+ public:
+  explicit AikenReader(ParsedQuestions& into) : into_(into) {}
+
+  void Line(std::string_view line, int number) {
+    if (IsSpaceOnly(line)) {
+      if (state_ == kSkipping) state_ = kOutside;
+      return;
+    }
+    switch (state_) {
+      case kSkipping:
+        if (StartsWithAnswerMark(line)) state_ = kOutside;
+        return;
+      case kOutside:
+        if (StartsWithAnswerMark(line)) {
+          return Refuse(number, "an ANSWER line with no question before it",
+                        kOutside);
+        }
+        return Begin(line, number);
+      case kInQuestion:
+        if (StartsWithAnswerMark(line)) return Finish(line, number);
+        if (ChoiceLetter(line) >= 0) return AddChoice(line, number);
+        if (draft_.choices.empty()) {
+          return Refuse(draft_.line,
+                        "the question takes more than one line; it must be "
+                        "one",
+                        kSkipping);
+        }
+        Refuse(draft_.line, "no ANSWER line after the choices", kOutside);
+        return Begin(line, number);
+    }
+  }
+
+  void End() {
+    if (state_ == kInQuestion) {
+      Refuse(draft_.line, "no ANSWER line after the choices", kOutside);
+    }
+  }
+
+ private:
+  enum State { kOutside, kInQuestion, kSkipping };
+
+  void Begin(std::string_view line, int number) {
+    draft_ = DraftQuestion{};
+    draft_.kind = QuestionKind::kMultipleChoice;
+    draft_.line = number;
+    draft_.text = std::string(line);
+    draft_.text_line = number;
+    state_ = kInQuestion;
+  }
+
+  void AddChoice(std::string_view line, int number) {
+    const int letter = ChoiceLetter(line);
+    if (static_cast<size_t>(letter) != draft_.choices.size()) {
+      return Refuse(
+          number,
+          std::string("choice ") + static_cast<char>('A' + letter) + " where " +
+              static_cast<char>('A' + draft_.choices.size()) + " comes next",
+          kSkipping);
+    }
+    std::string_view text = line.substr(2);
+    if (text.starts_with(' ')) text.remove_prefix(1);
+    draft_.choices.push_back({std::string(text), number, false});
+  }
+
+  void Finish(std::string_view line, int number) {
+    const int letter = AnswerLetter(line);
+    if (letter < 0 || static_cast<size_t>(letter) >= draft_.choices.size()) {
+      return Refuse(number, "the ANSWER line names none of the choices",
+                    kOutside);
+    }
+    draft_.choices[letter].right = true;
+    AddDraft(draft_, into_);
+    state_ = kOutside;
+  }
+
+  void Refuse(int line, std::string reason, State next) {
+    into_.refusals.push_back({line, std::move(reason)});
+    state_ = next;
+  }
+
+  ParsedQuestions& into_;
+  State state_ = kOutside;
+  DraftQuestion draft_;
+};
+
+}  // namespace
+
+std::optional<std::string> WhyAikenCannotHold(
+    const ExchangeQuestion& question) {
+  if (question.kind != QuestionKind::kMultipleChoice) {
+    return "Aiken holds multiple-choice questions only";
+  }
+  if (IsSpaceOnly(question.text)) {
+    return "its text is empty, which Aiken cannot hold (it would read as the "
+           "blank line between questions)";
+  }
+  if (StartsWithAnswerMark(question.text)) {
+    return "its text begins with ANSWER:, which Aiken would read as the "
+           "answer line";
+  }
+  return std::nullopt;
+}
+
+std::string WriteAiken(const std::vector<ExchangeQuestion>& questions) {
+  std::string out;
+  for (const ExchangeQuestion& question : questions) {
+    out += Cp437ToUtf8(question.text) + '\n';
+    for (size_t i = 0; i < question.choices.size(); ++i) {
+      out += static_cast<char>('A' + i);
+      out += ". " + Cp437ToUtf8(question.choices[i]) + '\n';
+    }
+    out += "ANSWER: ";
+    out += static_cast<char>(std::toupper(question.answer));
+    out += "\n\n";
+  }
+  return out;
+}
+
+ParsedQuestions ParseAiken(std::string_view utf8) {
+  ParsedQuestions parsed;
+  AikenReader reader(parsed);
+  const std::vector<std::string_view> lines = SplitLines(utf8);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    reader.Line(lines[i], static_cast<int>(i + 1));
+  }
+  reader.End();
+  return parsed;
+}
+
+}  // namespace talno

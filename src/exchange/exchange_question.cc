@@ -1,0 +1,235 @@
+#include "exchange/exchange_question.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace talno {
+namespace {
+
+// Decodes the UTF-8 character at `i`, moving `i` past it. False for bytes
+// that are not a well-formed character (stray continuation bytes, overlong
+// forms, surrogates, values beyond U+10FFFF, a cut-off sequence).
+bool NextCharacter(std::string_view utf8, size_t& i, char32_t& ch) {
+  const auto lead = static_cast<uint8_t>(utf8[i]);
+  int extra = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    ch = lead;
+  } else if (lead >= 0xC2 && lead < 0xE0) {
+    ch = lead & 0x1F;
+    extra = 1;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    ch = lead & 0x0F;
+    extra = 2;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    ch = lead & 0x07;
+    extra = 3;
+    least = 0x10000;
+  } else {
+    return false;
+  }
+  ++i;
+  for (int k = 0; k < extra; ++k, ++i) {
+    if (i >= utf8.size()) return false;
+    const auto next = static_cast<uint8_t>(utf8[i]);
+    if ((next & 0xC0) != 0x80) return false;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  return ch >= least && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
+}
+
+// "U+00E9": at least four hex digits.
+std::string CodePoint(char32_t ch) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (char32_t rest = ch; rest != 0 || hex.size() < 4; rest >>= 4) {
+    hex.insert(hex.begin(), kDigits[rest & 0xF]);
+  }
+  return "U+" + hex;
+}
+
+std::string LengthReason(std::string_view what, size_t length) {
+  return std::string(what) + " is " + std::to_string(length) +
+         " characters long; at most 126 can be typed";
+}
+
+// Converts one text of a draft, or gives the refusal for it.
+bool ConvertText(std::string_view utf8, int line, std::string_view what,
+                 std::string& cp437, ParsedQuestions& into) {
+  if (auto why = WhyNotTypeable(utf8, cp437)) {
+    into.refusals.push_back({line, std::string(what) + ": " + *why});
+    return false;
+  }
+  if (cp437.size() > kMaxTypedLength) {
+    into.refusals.push_back({line, LengthReason(what, cp437.size())});
+    return false;
+  }
+  return true;
+}
+
+std::string ChoiceName(size_t index) {
+  return std::string("choice ") + static_cast<char>('a' + index);
+}
+
+}  // namespace
+
+std::optional<std::string> WhyNotTypeable(std::string_view utf8,
+                                          std::string& cp437) {
+  cp437.clear();
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t ch = 0;
+    if (!NextCharacter(utf8, i, ch)) return "bytes that are not UTF-8";
+    if (ch == '\n' || ch == '\r') {
+      return std::string(
+          "a line break, which a question cannot hold (it is "
+          "one line)");
+    }
+    if (ch < 32 || ch == 127 || (ch >= 0x80 && ch < 0xA0)) {
+      return "the control character " + CodePoint(ch) +
+             ", which cannot be typed";
+    }
+    const int byte = UnicodeToCp437(ch);
+    if (byte < 0) {
+      std::string shown;
+      AppendUtf8(ch, shown);
+      return "the character " + shown + " (" + CodePoint(ch) +
+             ") is outside code page 437";
+    }
+    cp437 += static_cast<char>(byte);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Sets the answer of a multiple-choice question to the letter of the one
+// right choice of its draft; or says why the draft cannot be a question.
+std::optional<std::string> TakeRightChoice(const DraftQuestion& draft,
+                                           ExchangeQuestion& question) {
+  const size_t count = draft.choices.size();
+  if (count < 3 || count > 5) {
+    return std::to_string(count) + (count == 1 ? " choice" : " choices") +
+           "; a question has 3 to 5";
+  }
+  int right = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (draft.choices[i].right) {
+      ++right;
+      question.answer = static_cast<char>('a' + i);
+    }
+  }
+  if (right != 1) {
+    return (right == 0 ? std::string("no") : std::to_string(right)) +
+           (right == 1 ? " right answer" : " right answers") +
+           "; a question has exactly one";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void AddDraft(const DraftQuestion& draft, ParsedQuestions& into) {
+  ExchangeQuestion question;
+  question.kind = draft.kind;
+  question.line = draft.line;
+  if (draft.kind == QuestionKind::kMultipleChoice) {
+    if (std::optional<std::string> why = TakeRightChoice(draft, question)) {
+      into.refusals.push_back({draft.line, std::move(*why)});
+      return;
+    }
+  } else {
+    question.answer = draft.true_answer ? 'T' : 'F';
+  }
+  if (!ConvertText(draft.text, draft.text_line, "the question", question.text,
+                   into)) {
+    return;
+  }
+  for (size_t i = 0; i < draft.choices.size(); ++i) {
+    std::string choice;
+    if (!ConvertText(draft.choices[i].text, draft.choices[i].line,
+                     ChoiceName(i), choice, into)) {
+      return;
+    }
+    question.choices.push_back(std::move(choice));
+  }
+  into.questions.push_back(std::move(question));
+}
+
+namespace {
+
+// A byte below 32, or 127, shows as a glyph on the screen, but it is a
+// control code in the bank: written as its glyph it would not read back (an
+// import refuses those glyphs, since one of them would be a line end or the end
+// mark).
+std::optional<std::string> WhyControlCode(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 32 || byte == 127) {
+      return "it holds the control code " + std::to_string(byte) +
+             ", which no exchange file can carry";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> WhyNotWritable(const ExchangeQuestion& question) {
+  if (std::optional<std::string> why = WhyControlCode(question.text)) {
+    return why;
+  }
+  for (const std::string& choice : question.choices) {
+    if (std::optional<std::string> why = WhyControlCode(choice)) return why;
+  }
+  if (question.kind == QuestionKind::kTrueFalse) {
+    if (question.answer == 'T' || question.answer == 'F') return std::nullopt;
+    return "its answer is not T or F";
+  }
+  const size_t count = question.choices.size();
+  if (count < 3 || count > 5) return "its choice count is not 3, 4 or 5";
+  if (question.answer < 'a' ||
+      static_cast<size_t>(question.answer - 'a') >= count) {
+    return "its answer names none of its choices";
+  }
+  return std::nullopt;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view utf8) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (utf8.starts_with(kMark)) utf8.remove_prefix(kMark.size());
+  return utf8;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view utf8) {
+  utf8 = WithoutByteOrderMark(utf8);
+  std::vector<std::string_view> lines;
+  while (!utf8.empty()) {
+    const size_t end = utf8.find('\n');
+    std::string_view line = utf8.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    utf8.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsSpaceOnly(std::string_view text) {
+  for (const char c : text) {
+    if (!IsSpace(c)) return false;
+  }
+  return true;
+}
+
+std::string_view KindName(QuestionKind kind) {
+  return kind == QuestionKind::kTrueFalse ? "true/false" : "multiple-choice";
+}
+
+}  // namespace talno

@@ -1,0 +1,39 @@
+// The operating-system calls under the text-file service, behind a seam so
+// that tests can make a chosen call fail with a chosen errno (or stop the
+// program there, as a kill would).
+#ifndef TALNO_PLATFORM_FILES_FILE_HOST_H_
+#define TALNO_PLATFORM_FILES_FILE_HOST_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace talno {
+
+// Each call returns its POSIX result, or -errno on failure. Calls that wait
+// (a lock held by another program) and calls cut short by a signal look at
+// the end request (end_request.h) before they go on.
+class FileHost {
+ public:
+  virtual ~FileHost() = default;
+  virtual int Open(const std::string& path, int flags, int mode) = 0;
+  virtual ssize_t Read(int fd, void* buffer, size_t size) = 0;
+  virtual ssize_t Write(int fd, const void* buffer, size_t size) = 0;
+  virtual off_t Seek(int fd, off_t offset, int whence) = 0;
+  virtual int Truncate(int fd, off_t length) = 0;
+  virtual int Sync(int fd) = 0;        // the data and the size (fdatasync)
+  virtual int SyncFolder(int fd) = 0;  // a folder's entries (fsync)
+  virtual int Close(int fd) = 0;
+  virtual int Stat(int fd, struct stat& info) = 0;    // fstat
+  virtual int SetStatusFlags(int fd, int flags) = 0;  // F_SETFL
+  virtual int Lock(int fd, int operation) = 0;        // flock
+};
+
+// The real calls.
+FileHost& PosixFileHost();
+
+}  // namespace talno
+
+#endif  // TALNO_PLATFORM_FILES_FILE_HOST_H_

@@ -1,0 +1,92 @@
+// The printer stream on LPT1: opened once at start, every write handed to the
+// printer at once, a refused write reported through the I/O status. The
+// printer is a file or device, or a print command that gets one job for each
+// printout.
+#ifndef TALNO_PLATFORM_PRINTER_PRINTER_H_
+#define TALNO_PLATFORM_PRINTER_PRINTER_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/io_status.h"
+#include "platform/printer/printer_wait.h"
+
+namespace talno {
+
+// Where printed bytes (code page 437) go. The sends return 0 or the errno of
+// a refused write.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  virtual int Send(std::string_view bytes) = 0;
+  // A write the screen tests (a probe, the first heading line): refused
+  // unless the printer has taken it.
+  virtual int SendTested(std::string_view bytes) { return Send(bytes); }
+  // Ends the printout in hand. A file or device is one stream and ignores
+  // it; a print command gets each printout as a job of its own.
+  virtual void EndJob() {}
+  // One line for standard error when the program ends (what went wrong with
+  // the printouts and where they went), or empty.
+  virtual std::string Report() const { return {}; }
+
+  void SetBeforeBlocking(BeforeBlocking hook) {
+    before_blocking_ = std::move(hook);
+  }
+
+ protected:
+  BeforeBlocking before_blocking_;
+};
+
+// A path opened for appending (created if missing), written with write(2)
+// and no buffering. Opened non-blocking: a FIFO without a reader is waited
+// for, and so is a device that is full, each in a wait that a hang-up or
+// terminate ends.
+class FilePrinterDevice : public PrinterDevice {
+ public:
+  // Returns null and sets `error` when the path cannot be opened.
+  static std::unique_ptr<FilePrinterDevice> Open(
+      const std::string& path, int& error,
+      const BeforeBlocking& before_blocking = {});
+  ~FilePrinterDevice() override;
+  int Send(std::string_view bytes) override;
+
+ private:
+  explicit FilePrinterDevice(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+class Printer {
+ public:
+  // `device` may be null: the stream failed to open, and `open_error` (an
+  // errno) is left pending in the status for the first checked operation.
+  Printer(PrinterDevice* device, IoStatus& io, int open_error = 0);
+
+  // Checked writes: a refused write ends the program (RuntimeError).
+  void Write(std::string_view text);
+  void WriteChar(char c);
+  void WriteInt(int value);
+  void WriteLn(std::string_view text = {});
+
+  // The tested write: the line and its line end; a refusal sets the status
+  // to 160 for CheckPrinterReady to read. Nothing is sent while a failure is
+  // pending.
+  void WriteLnTested(std::string_view text);
+
+  // The printout in hand is finished: a print command gets what follows as
+  // a new job.
+  void EndJob();
+
+  // Run before a printer wait that would block (the terminal paints).
+  void SetBeforeBlocking(BeforeBlocking hook);
+
+ private:
+  void Send(std::string_view bytes, bool tested);
+
+  PrinterDevice* device_;
+  IoStatus& io_;
+};
+
+}  // namespace talno
+
+#endif  // TALNO_PLATFORM_PRINTER_PRINTER_H_

@@ -1,0 +1,422 @@
+#include "platform/terminal/ncurses_terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/end_request.h"
+#include "platform/io_status.h"
+#include "platform/signals.h"
+#include "platform/terminal/colour_forms.h"
+#include "platform/terminal/glyphs.h"
+
+namespace talno {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kNotice[] =
+    "TALNO needs a terminal of at least 80 columns and 25 rows.";
+
+// A string capability of the terminal, or null when it has none (tigetstr
+// marks a name that is not a string capability with (char*)-1).
+char* Capability(const char* name) {
+  char* text = tigetstr(name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): that mark is the interface.
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return nullptr;
+  return text;
+}
+
+// Whether two cells look the same: a blank's text colour shows only as the
+// colour of the cursor standing on it.
+bool LookAlike(const Cell& a, const Cell& b, bool under_cursor) {
+  if (a == b) return true;
+  auto blank = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
+  return !under_cursor && blank(a) && blank(b) && a.background == b.background;
+}
+
+// The background most cells of `screen` have.
+int DominantBackground(const ScreenModel& screen) {
+  int counts[8] = {};
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      ++counts[screen.At(column, row).background & 7];
+    }
+  }
+  return static_cast<int>(std::max_element(counts, counts + 8) - counts);
+}
+
+// No alternate screen, so that what the program leaves on the screen stays
+// there after it ends. newterm has already queued the switch to it: send
+// that, switch straight back, and blank both strings so that neither is sent
+// again (endwin would switch back and hide the screen). A terminal that is
+// gone is found by the first paint, which reports it.
+void LeaveAlternateScreen(FILE* out) {
+  std::string leave_alternate;
+  for (const char* cap : {"smcup", "rmcup"}) {
+    char* text = Capability(cap);
+    if (text == nullptr) continue;
+    if (std::strcmp(cap, "rmcup") == 0) leave_alternate = text;
+    text[0] = '\0';
+  }
+  wrefresh(stdscr);
+  if (!leave_alternate.empty()) {
+    (void)std::fputs(leave_alternate.c_str(), out);
+    (void)std::fflush(out);
+  }
+}
+
+}  // namespace
+
+NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
+    : out_(out), in_fd_(fileno(in)), out_fd_(fileno(out)) {
+  // Before newterm, so that ncurses leaves these signals to us.
+  InstallSignalHandlers();
+  termios shell_modes{};
+  const bool have_modes = ::tcgetattr(out_fd_, &shell_modes) == 0;
+  const char* env_term = std::getenv("TERM");
+  const std::string name = term_type != nullptr  ? term_type
+                           : env_term != nullptr ? env_term
+                                                 : "";
+  if (WantsDirectColour() && name.find("-direct") == std::string::npos) {
+    const std::string direct = DirectVariant(name);
+    screen_ = newterm(direct.c_str(), out, in);
+  }
+  if (screen_ == nullptr) {
+    screen_ = newterm(name.empty() ? nullptr : name.c_str(), out, in);
+  }
+  const std::string refusal = "cannot use this terminal (TERM is " +
+                              (name.empty() ? std::string("not set") : name) +
+                              ")";
+  if (screen_ == nullptr) throw TerminalUnusable(refusal);
+  if (Capability("cup") == nullptr) {
+    // Without cursor addressing nothing can be drawn where it belongs.
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    throw TerminalUnusable(refusal);
+  }
+  LeaveAlternateScreen(out_);
+  clearok(curscr, TRUE);  // the normal screen still shows the shell's text
+
+  raw();  // Ctrl-letters arrive as keys, flow control off
+  noecho();
+  nonl();              // Enter arrives as 13
+  meta(stdscr, TRUE);  // eight bits a byte: UTF-8 input arrives whole
+  intrflush(stdscr, FALSE);
+  idlok(stdscr, TRUE);   // a scrolling listing may use the terminal's scroll
+  typeahead(-1);         // finish every repaint even while keys wait
+  def_prog_mode();       // the modes a continue puts back
+  WriteControl("smkx");  // keys as the terminal description lists them
+  colours_ = SetUpColourForm();
+  glyphs_ = BuildGlyphs();
+  BuildDecoder();
+  // ncurses draws a run of blanks by erasing it (EL, ECH, ED) where the
+  // terminal fills erased cells with the background. Many terminals then give
+  // those cells their default foreground, not the pen's, so a blank would
+  // lose its text colour (which shows, for one, as the colour of the cursor
+  // standing on it). A blank that carries an attribute the terminal cannot
+  // show is one ncurses will not erase: it writes a space in the cell's
+  // colours. The horizontal highlight is such an attribute wherever the
+  // terminal has no sequence for it.
+  if ((term_attrs() & WA_HORIZONTAL) == 0) keep_cells_ = WA_HORIZONTAL;
+  too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
+  if (have_modes) {
+    std::string reset;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx"}) {
+      const char* text = Capability(cap);
+      if (text != nullptr) reset += text;
+    }
+    SetCrashRestore(out_fd_, shell_modes, reset);
+  }
+  // A printer wait that a stop, continue or resize interrupts hands them
+  // here.
+  SetTerminalSignalHandler([this] { AnswerNotes(); });
+}
+
+NcursesTerminal::~NcursesTerminal() { Restore(nullptr); }
+
+void NcursesTerminal::WriteControl(const char* capability) {
+  const char* text = Capability(capability);
+  if (text == nullptr) return;
+  // A terminal that is gone is found by the next paint, which reports it.
+  (void)std::fputs(text, out_);
+  (void)std::fflush(out_);
+}
+
+void NcursesTerminal::BuildDecoder() {
+  std::vector<KeySequence> sequences =
+      TerminalKeySequences([](const char* capability) {
+        const char* text = Capability(capability);
+        return std::string(text != nullptr ? text : "");
+      });
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+    decoder_.emplace(std::move(sequences));
+    return;
+  }
+  KeyDecoder::ByteCharacters high_bytes{};
+  for (int byte = 128; byte < 256; ++byte) {
+    const wint_t ch = std::btowc(byte);
+    if (ch != WEOF) high_bytes[byte - 128] = static_cast<char32_t>(ch);
+  }
+  decoder_.emplace(std::move(sequences), high_bytes);
+}
+
+void NcursesTerminal::Render(const Cell& cell, int screen_background,
+                             void* cchar) const {
+  const Glyph& glyph = glyphs_[cell.ch];
+  const int foreground = cell.foreground & 15;
+  const int background = cell.background & 7;
+  unsigned attrs = glyph.attrs;
+  wchar_t chars[2] = {glyph.ch, L'\0'};
+  int pair = ColourCell(colours_, foreground, background, screen_background,
+                        chars[0], attrs);
+  attrs |= keep_cells_;
+  setcchar(static_cast<cchar_t*>(cchar), chars, attrs, static_cast<short>(pair),
+           &pair);
+}
+
+void NcursesTerminal::Show(const ScreenModel& screen) {
+  latest_ = &screen;
+  change_pending_ = false;
+  if (screen_ == nullptr) return;
+  if (too_small_) {
+    if (!notice_shown_) ShowNotice();
+    return;
+  }
+  if (notice_shown_) {
+    werase(stdscr);
+    notice_shown_ = false;
+    painted_ = false;
+  }
+  const int background =
+      colours_.form == ColourForm::kNone ? DominantBackground(screen) : 0;
+  const bool every_row = !painted_ || background != shown_background_;
+  bool changed = every_row ||
+                 screen.cursor_column() != shown_.cursor_column() ||
+                 screen.cursor_row() != shown_.cursor_row();
+  cchar_t row_cells[ScreenModel::kColumns];
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    if (!every_row) {
+      bool same = true;
+      for (int column = 1; column <= ScreenModel::kColumns && same; ++column) {
+        const bool under_cursor =
+            row == screen.cursor_row() && column == screen.cursor_column();
+        same = LookAlike(screen.At(column, row), shown_.At(column, row),
+                         under_cursor);
+      }
+      if (same) continue;
+    }
+    changed = true;
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      Render(screen.At(column, row), background, &row_cells[column - 1]);
+    }
+    mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, ScreenModel::kColumns);
+  }
+  shown_ = screen;
+  shown_background_ = background;
+  painted_ = true;
+  if (!changed) return;
+  wmove(stdscr, screen.cursor_row() - 1, screen.cursor_column() - 1);
+  Paint();
+}
+
+void NcursesTerminal::Paint() {
+  errno = 0;
+  const int result = wrefresh(stdscr);
+  const int error = errno;
+  // ncurses does not report a write that failed: it gives up on the rest of
+  // its buffer and leaves the write's errno behind (a full device, an I/O
+  // error). A terminal that is gone also reports a hang-up or an error to a
+  // poll.
+  pollfd terminal{out_fd_, POLLOUT, 0};
+  const bool gone = ::poll(&terminal, 1, 0) == 1 &&
+                    (terminal.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  const bool write_failed = error != 0 && error != EAGAIN && error != EINTR;
+  if (!gone && !write_failed && result == OK) return;
+  lost_ = true;
+  throw RuntimeError(CodeForErrno(error != 0 ? error : EIO, true));
+}
+
+void NcursesTerminal::ShowNotice() {
+  werase(stdscr);
+  wattrset(stdscr, A_NORMAL);
+  mvwaddnstr(stdscr, 0, 0, kNotice, COLS);
+  wmove(stdscr, 0,
+        std::min<int>(static_cast<int>(sizeof kNotice) - 1, COLS - 1));
+  notice_shown_ = true;
+  painted_ = false;
+  Paint();
+}
+
+void NcursesTerminal::Invalidate() {
+  painted_ = false;
+  if (screen_ != nullptr) clearok(curscr, TRUE);
+}
+
+void NcursesTerminal::AnswerNotes() {
+  HonourEndRequest();
+  if (screen_ == nullptr) return;
+  if (TakeSignalNote(SignalNote::kStop)) StopAndContinue();
+  if (TakeSignalNote(SignalNote::kContinue)) TakeBack();
+  if (TakeSignalNote(SignalNote::kResize)) Resize();
+}
+
+void NcursesTerminal::Resize() {
+  winsize size{};
+  if (::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+      size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
+  notice_shown_ = false;
+  Invalidate();
+  if (latest_ != nullptr) Show(*latest_);
+}
+
+void NcursesTerminal::StopAndContinue() {
+  if (latest_ != nullptr) Show(*latest_);
+  GiveBack();
+  StopProcess();
+  TakeSignalNote(SignalNote::kContinue);  // answered here
+  TakeBack();
+}
+
+void NcursesTerminal::TakeBack() {
+  // The shell may have put its own modes on the terminal (after an outside
+  // stop it does) and written over the screen.
+  reset_prog_mode();
+  WriteControl("smkx");
+  Invalidate();
+  if (latest_ != nullptr) Show(*latest_);
+}
+
+void NcursesTerminal::GiveBack() {
+  const int rows = LINES;
+  endwin();
+  // The shell prompt goes on the line below the 80x25 screen; on a terminal
+  // of exactly 25 rows that takes one line of scrolling.
+  std::string below = "\r\n";
+  if (const char* cup = Capability("cup"); cup != nullptr) {
+    if (rows > ScreenModel::kRows) {
+      below = tiparm(cup, ScreenModel::kRows, 0);
+    } else {
+      below = std::string(tiparm(cup, rows - 1, 0)) + "\n";
+    }
+  }
+  if (const char* rmkx = Capability("rmkx"); rmkx != nullptr) {
+    below = rmkx + below;
+  }
+  // The terminal is being given back: a failed write here has no screen left
+  // to be reported on, and the exit status still tells how the run ended.
+  (void)std::fputs(below.c_str(), out_);
+  (void)std::fflush(out_);
+}
+
+[[noreturn]] void NcursesTerminal::InputEnded() {
+  // Nobody can type any more: the end a hang-up makes.
+  throw ProgramEnd{128 + SIGHUP};
+}
+
+void NcursesTerminal::Wait(int timeout_ms, bool read_keys) {
+  pollfd waits[2] = {{WakeFd(), POLLIN, 0},
+                     {read_keys ? in_fd_ : -1, POLLIN, 0}};
+  const int ready = ::poll(waits, 2, timeout_ms);
+  if (ready == 0) {
+    std::vector<uint8_t> codes;
+    if (read_keys) decoder_->EscapeTimeout(codes);
+    keys_.insert(keys_.end(), codes.begin(), codes.end());
+    return;
+  }
+  if (ready < 0) return;  // a signal: the caller looks at the notes
+  if (waits[0].revents != 0) ClearWake();
+  if ((waits[1].revents & POLLIN) != 0) {
+    char bytes[256];
+    const ssize_t got = ::read(in_fd_, bytes, sizeof bytes);
+    if (got == 0) InputEnded();
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN) return;
+      InputEnded();
+    }
+    std::vector<uint8_t> codes;
+    decoder_->Feed(std::string_view(bytes, static_cast<size_t>(got)), codes);
+    keys_.insert(keys_.end(), codes.begin(), codes.end());
+  } else if ((waits[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    InputEnded();
+  }
+}
+
+uint8_t NcursesTerminal::ReadKey(const ScreenModel& screen) {
+  Show(screen);
+  for (;;) {
+    AnswerNotes();
+    // While the screen cannot be shown, keys would act unseen: drop them.
+    if (too_small_) keys_.clear();
+    if (!keys_.empty()) {
+      const uint8_t code = keys_.front();
+      keys_.pop_front();
+      return code;
+    }
+    Wait(decoder_->EscapeHeld() ? static_cast<int>(kEscapeDelay.count()) : -1,
+         true);
+  }
+}
+
+void NcursesTerminal::Pause(int milliseconds, const ScreenModel& screen) {
+  Show(screen);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    AnswerNotes();
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    Wait(static_cast<int>(left.count()), false);
+  }
+}
+
+void NcursesTerminal::Changed(const ScreenModel& screen) {
+  latest_ = &screen;
+  AnswerNotes();
+  const auto now = Clock::now();
+  if (!change_pending_) {
+    // The first change after a paint only starts the clock: a screen that
+    // is cleared and drawn again is shown once it is finished.
+    change_pending_ = true;
+    first_change_ = now;
+    return;
+  }
+  if (now - first_change_ >= kRepaintInterval) Show(screen);
+}
+
+void NcursesTerminal::Restore(const ScreenModel* final_screen) {
+  if (screen_ == nullptr) return;
+  if (final_screen != nullptr && !lost_) {
+    try {
+      Show(*final_screen);
+    } catch (const RuntimeError&) {
+      // The terminal is gone; what remains is to let go of it.
+    }
+  }
+  SetTerminalSignalHandler({});
+  GiveBack();
+  delscreen(screen_);
+  screen_ = nullptr;
+  ClearCrashRestore();
+}
+
+}  // namespace talno

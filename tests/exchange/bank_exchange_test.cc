@@ -1,0 +1,267 @@
+// The bank out and in again: export then import into an empty folder gives
+// the same bank files byte for byte, import then export the same GIFT text;
+// and imports into banks that exist, that another editor left without a
+// final line end, or that a full or write-protected disk refuses.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "exchange/aiken_format.h"
+#include "exchange/csv_format.h"
+#include "exchange/gift_format.h"
+#include "support/exchange_test.h"
+#include "support/faulty_file_host.h"
+
+namespace talno::testing {
+namespace {
+
+// A bank of both kinds, every choice count, and the texts that are easy to
+// get wrong: blanks at the edges, empty texts and choices, the characters
+// the formats treat specially, accented letters, the longest typed line.
+const std::array<std::string, 5> kMixedBank = {
+    "T The sun is a star.\r\n"
+    "F  one blank before, one after \r\n"
+    "T \r\n"
+    "F 1 = 1: {x} ~ #2 \\ \"q\", ok // not a comment\r\n"
+    "T Caf\x82 \x9b\xe1 \xff\r\n"
+    "F " +
+        std::string(126, 'w') + "\r\n",
+    "3 b Which is even?\r\n"
+    "5 e Where is the \x82t\x82?\r\n"
+    "4 a  edge \r\n"
+    "3 c Empty choices\r\n"
+    "4 d Specials {=~#:\\} -> %50% [html]\r\n",
+    "1\r\n2\r\n3\r\n"
+    "\r\n \r\nx\r\n",
+    " edge\r\nB \r\n\r\nD\r\n"
+    "=\r\n~\r\n{}\r\n\\\\\r\n",
+    "a\r\nb,c\r\n\"d\"\r\n\x85 c\x93t\x82\r\n\r\n"};
+
+struct FormatCase {
+  const char* name;
+  std::string (*write)(const std::vector<ExchangeQuestion>&);
+  ParsedQuestions (*parse)(std::string_view);
+  ExchangeKinds kinds;
+};
+
+std::ostream& operator<<(std::ostream& out, const FormatCase& c) {
+  return out << c.name;
+}
+
+class RoundTripTest : public ExchangeTest,
+                      public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(RoundTripTest, ExportThenImportGivesTheSameBankFiles) {
+  const FormatCase& c = GetParam();
+  WriteBank(kMixedBank);
+  const BankContents bank = Read(c.kinds);
+  ASSERT_TRUE(bank.found);
+  for (const ExchangeQuestion& question : bank.questions) {
+    ASSERT_FALSE(WhyNotWritable(question)) << question.text;
+  }
+  const std::string file = c.write(bank.questions);
+
+  TempFolder empty;
+  const ParsedQuestions parsed = c.parse(file);
+  ASSERT_TRUE(parsed.refusals.empty())
+      << parsed.refusals[0].line << ": " << parsed.refusals[0].reason << "\n"
+      << file;
+  Add(parsed.questions);
+  for (size_t i = 0; i < kBankFileNames.size(); ++i) {
+    const bool kept = i == 0 ? c.kinds.true_false : c.kinds.multiple_choice;
+    if (!kept) {
+      EXPECT_FALSE(empty.Exists(kBankFileNames[i])) << kBankFileNames[i];
+      continue;
+    }
+    EXPECT_EQ(ToHex(empty.Read(kBankFileNames[i])), ToHex(kMixedBank[i]))
+        << kBankFileNames[i] << " through\n"
+        << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RoundTripTest,
+    ::testing::Values(FormatCase{"Gift", WriteGift, ParseGift, {true, true}},
+                      FormatCase{"Csv", WriteCsv, ParseCsv, {true, true}},
+                      FormatCase{
+                          "Aiken", WriteAiken, ParseAiken, {false, true}}),
+    ::testing::PrintToStringParamName());
+
+TEST_F(ExchangeTest, ImportThenExportGivesTheSameGiftText) {
+  WriteBank(kMixedBank);
+  const std::string gift = WriteGift(Read().questions);
+  TempFolder empty;
+  Add(ParseGift(gift).questions);
+  EXPECT_EQ(WriteGift(Read().questions), gift);
+}
+
+TEST_F(ExchangeTest, AddsAtTheEndInFileOrderWithTheNextCodes) {
+  folder_.Write("tfquest.dat", "T One.\r\nF Two.\r\n");
+  folder_.Write("mcquest.dat", "3 a Q1\r\n");
+  folder_.Write("mcchoice.001", "x\r\ny\r\nz\r\n");
+  folder_.Write("mcchoice.002", "");
+  folder_.Write("mcchoice.003", "");
+  const AddedCodes added = Add(ParseGift("Three. {T}\n\n"
+                                         "Q2 {~a =b ~c ~d}\n\n"
+                                         "Four. {F}\n\n"
+                                         "Q3 {~a ~b =c}\n")
+                                   .questions);
+  EXPECT_EQ(added.true_false, (std::vector<int>{3, 4}));
+  EXPECT_EQ(added.multiple_choice, (std::vector<int>{2, 3}));
+  EXPECT_EQ(BankFiles(),
+            (std::array<std::string, 5>{
+                "T One.\r\nF Two.\r\nT Three.\r\nF Four.\r\n",
+                "3 a Q1\r\n4 b Q2\r\n3 c Q3\r\n",
+                "x\r\ny\r\nz\r\na\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\nd\r\n", ""}));
+}
+
+TEST_F(ExchangeTest, ChoiceFilesWithoutAFinalLineEndStayInStep) {
+  // Another editor saved the bank without the last line ends.
+  folder_.Write("mcquest.dat", "3 a Q1\r\n4 b Q2");
+  folder_.Write("mcchoice.001", "x\r\ny\r\nz");
+  folder_.Write("mcchoice.002", "1\r\n2\r\n3\r\n4");
+  folder_.Write("mcchoice.003", "");
+  const AddedCodes added =
+      Add(ParseAiken("Q3\nA. a\nB. b\nC. c\nANSWER: C\n").questions);
+  EXPECT_EQ(added.multiple_choice, (std::vector<int>{3}));
+  EXPECT_EQ(BankFiles(),
+            (std::array<std::string, 5>{
+                "(none)", "3 a Q1\r\n4 b Q2\r\n3 c Q3\r\n",
+                "x\r\ny\r\nz\r\na\r\nb\r\nc\r\n", "1\r\n2\r\n3\r\n4\r\n", ""}));
+}
+
+// Another program's save slipped in before the second question's line: a
+// file host that appends a foreign line to tfquest.dat just before that
+// write (our file is open for appending, so our line lands after it).
+class ForeignSaveHost : public FaultyFileHost {
+ public:
+  int Open(const std::string& path, int flags, int mode) override {
+    const int fd = FaultyFileHost::Open(path, flags, mode);
+    if (path == "tfquest.dat" && (flags & O_ACCMODE) != O_RDONLY) bank_ = fd;
+    return fd;
+  }
+  ssize_t Write(int fd, const void* buffer, size_t size) override {
+    if (fd == bank_ && ++writes_ == 2) {
+      const int other = ::open("tfquest.dat", O_WRONLY | O_APPEND);
+      EXPECT_EQ(::write(other, "F Foreign.\r\n", 12), 12);
+      ::close(other);
+    }
+    return FaultyFileHost::Write(fd, buffer, size);
+  }
+
+ private:
+  int bank_ = -1;
+  int writes_ = 0;
+};
+
+TEST_F(ExchangeTest, CodesToldAreWhereTheQuestionsLanded) {
+  folder_.Write("tfquest.dat", "T One.\r\n");
+  ForeignSaveHost host;
+  const AddedCodes added =
+      Add(ParseGift("Two. {T}\n\nFour. {F}\n\nFive. {T}\n").questions, host);
+  EXPECT_EQ(added.true_false, (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(folder_.Read("tfquest.dat"),
+            "T One.\r\nT Two.\r\nF Foreign.\r\nF Four.\r\nT Five.\r\n");
+}
+
+// Another program made the bank and saved a question into it between this
+// import finding no bank and making one.
+class BankMadeMeanwhileHost : public FaultyFileHost {
+ public:
+  int Open(const std::string& path, int flags, int mode) override {
+    if (path == "tfquest.dat" && (flags & O_CREAT) != 0 && !done_) {
+      done_ = true;
+      const int other = ::open("tfquest.dat", O_WRONLY | O_CREAT, 0666);
+      EXPECT_EQ(::write(other, "F Other.\r\n", 10), 10);
+      ::close(other);
+    }
+    return FaultyFileHost::Open(path, flags, mode);
+  }
+
+ private:
+  bool done_ = false;
+};
+
+TEST_F(ExchangeTest, MakingABankNeverEmptiesOneMadeMeanwhile) {
+  BankMadeMeanwhileHost host;
+  const AddedCodes added = Add(ParseGift("Mine. {T}\n").questions, host);
+  EXPECT_EQ(added.true_false, (std::vector<int>{2}));
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "F Other.\r\nT Mine.\r\n");
+}
+
+TEST_F(ExchangeTest, ANewBankDropsChoicesLeftWithoutTheirQuestions) {
+  folder_.Write("mcchoice.001", "old\r\nold\r\nold\r\n");
+  Add(ParseGift("Q {=a ~b ~c}\n").questions);
+  EXPECT_EQ(BankFiles(),
+            (std::array<std::string, 5>{"(none)", "3 a Q\r\n",
+                                        "a\r\nb\r\nc\r\n", "", ""}));
+}
+
+struct DiskFault {
+  const char* name;
+  int error;
+  int code;  // the run-time error number
+};
+
+std::ostream& operator<<(std::ostream& out, const DiskFault& c) {
+  return out << c.name;
+}
+
+class ImportFaultTest : public ExchangeTest,
+                        public ::testing::WithParamInterface<DiskFault> {};
+
+TEST_P(ImportFaultTest, EndsWithTheRunTimeErrorAndKeepsWhatWasSaved) {
+  folder_.Write("tfquest.dat", "T One.\r\n");
+  BankFiles();
+  // The second question's write fails; the first stays, whole.
+  FaultyFileHost host({.op = FileOp::kWrite,
+                       .error = GetParam().error,
+                       .file = "tfquest.dat",
+                       .after = 1});
+  AddedCodes added;
+  try {
+    AddToBank(host, io_, ParseGift("Two. {T}\n\nThree. {F}\n").questions,
+              added);
+    ADD_FAILURE() << "no run-time error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code(), GetParam().code);
+  }
+  EXPECT_EQ(added.true_false, (std::vector<int>{2}));
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "T One.\r\nT Two.\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ImportFaultTest,
+    ::testing::Values(DiskFault{"DiskFull", ENOSPC, 101},
+                      DiskFault{"WriteProtected", EROFS, 150},
+                      DiskFault{"AccessDenied", EACCES, 5}),
+    ::testing::PrintToStringParamName());
+
+TEST_F(ExchangeTest, ReadingAnEmptyFolderFindsNoBank) {
+  EXPECT_FALSE(Read().found);
+  folder_.Write("tfquest.dat", "");
+  const BankContents bank = Read();
+  EXPECT_TRUE(bank.found);
+  EXPECT_TRUE(bank.questions.empty());
+}
+
+TEST_F(ExchangeTest, QuestionsNoFormatCanHoldAreFound) {
+  folder_.Write("tfquest.dat", "X Not T or F.\r\nT A form\x0c feed.\r\n");
+  folder_.Write("mcquest.dat",
+                "3 d Beyond the choices\r\n7 a Seven\r\n3 a Choice\r\n");
+  folder_.Write("mcchoice.001", "1\r\n2\r\n3\r\n1\r\nline\nfeed\r\n3\r\n");
+  folder_.Write("mcchoice.002", "");
+  folder_.Write("mcchoice.003", "");
+  const BankContents bank = Read();
+  ASSERT_EQ(bank.questions.size(), 5u);
+  for (const ExchangeQuestion& question : bank.questions) {
+    EXPECT_TRUE(WhyNotWritable(question)) << question.text;
+  }
+}
+
+}  // namespace
+}  // namespace talno::testing

@@ -1,0 +1,220 @@
+// The printer stream: checked and tested writes, immediate delivery, and the
+// real device on a file path.
+#include "platform/printer/printer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/end_request.h"
+#include "platform/printer/printer_setting.h"
+#include "platform/printer/printer_wait.h"
+#include "support/screen_test.h"
+
+namespace talno::testing {
+namespace {
+
+class PrinterTest : public ScreenTest {};
+
+TEST_F(PrinterTest, EveryWriteGoesToTheDeviceAtOnce) {
+  Run([this](Machine& m) {
+    m.printer.Write("Q");
+    EXPECT_EQ(printer_.bytes, "Q");
+    m.printer.WriteInt(12);
+    m.printer.WriteChar(',');
+    m.printer.WriteInt(-345);
+    m.printer.WriteLn(" text");
+    m.printer.WriteLn();
+    m.printer.WriteLnTested("tested");
+  });
+  EXPECT_EQ(printer_.bytes, "Q12,-345 text\r\n\r\ntested\r\n");
+  EXPECT_EQ(printer_.sends, 7);
+}
+
+TEST_F(PrinterTest, ACheckedWriteRefusedEndsTheProgramWith160) {
+  printer_.refuse_next = 1;
+  const RunResult result = Run([](Machine& m) { m.printer.WriteLn("line"); });
+  EXPECT_EQ(result.outcome, Outcome::kRuntimeError);
+  EXPECT_EQ(result.exit_code, kDeviceWriteFault);
+  EXPECT_EQ(printer_.bytes, "");
+}
+
+TEST_F(PrinterTest, ATestedWriteRefusedSetsTheStatusAndSendsNothingMore) {
+  printer_.offline = true;
+  int status = 0;
+  const RunResult result = Run([&](Machine& m) {
+    m.printer.WriteLnTested("1, first");
+    m.printer.WriteLnTested("1, first");
+    EXPECT_EQ(printer_.sends, 1);  // the second waited for the status read
+    status = m.io.Read();
+    printer_.offline = false;
+    m.printer.WriteLnTested("1, first");
+  });
+  EXPECT_EQ(result.outcome, Outcome::kReturned);
+  EXPECT_EQ(status, kDeviceWriteFault);
+  EXPECT_EQ(printer_.bytes, "1, first\r\n");  // the whole line, in one send
+  EXPECT_EQ(printer_.sends, 2);
+}
+
+TEST_F(PrinterTest, TheFileDeviceAppendsToWhatThePathHolds) {
+  folder_.Write("LPT1", "old\r\n");
+  int error = -1;
+  std::unique_ptr<FilePrinterDevice> device =
+      FilePrinterDevice::Open("LPT1", error);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(error, 0);
+  IoStatus io;
+  Printer printer(device.get(), io);
+  printer.Write("new");
+  EXPECT_EQ(folder_.Read("LPT1"), "old\r\nnew");  // nothing held back
+  printer.WriteLn(" line");
+  EXPECT_EQ(folder_.Read("LPT1"), "old\r\nnew line\r\n");
+  EXPECT_FALSE(io.Pending());
+}
+
+TEST_F(PrinterTest, TheFileDeviceCreatesAMissingFile) {
+  int error = -1;
+  std::unique_ptr<FilePrinterDevice> device =
+      FilePrinterDevice::Open("printout", error);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->Send("x\r\n"), 0);
+  EXPECT_EQ(folder_.Read("printout"), "x\r\n");
+}
+
+TEST_F(PrinterTest, DevFullIsAPrinterThatRefusesEveryWrite) {
+  int error = -1;
+  std::unique_ptr<FilePrinterDevice> device =
+      FilePrinterDevice::Open("/dev/full", error);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->Send("x"), ENOSPC);
+  IoStatus io;
+  Printer printer(device.get(), io);
+  printer.WriteLnTested("line");
+  EXPECT_EQ(io.Read(), kDeviceWriteFault);
+  EXPECT_THROW(printer.Write("line"), RuntimeError);
+}
+
+TEST_F(PrinterTest, APipeWithoutItsReaderRefusesTheWrite) {
+  ASSERT_EQ(::mkfifo("printer.fifo", 0600), 0);
+  const int reader = ::open("printer.fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  int error = -1;
+  std::unique_ptr<FilePrinterDevice> device =
+      FilePrinterDevice::Open("printer.fifo", error);
+  ASSERT_NE(device, nullptr);
+  IoStatus io;
+  Printer printer(device.get(), io);
+  printer.WriteLnTested("sent");
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 6);
+  EXPECT_STREQ(got, "sent\r\n");
+  ASSERT_EQ(::close(reader), 0);
+  printer.WriteLnTested("lost");  // the program goes on
+  EXPECT_EQ(io.Read(), kDeviceWriteFault);
+}
+
+TEST_F(PrinterTest, AnUnopenablePathEndsTheProgramAtTheFirstConsoleWrite) {
+  struct Case {
+    const char* path;
+    int code;
+  };
+  for (const Case& c : {Case{"no/such/folder/LPT1", kFileNotFound},
+                        Case{".", kFileAccessDenied}}) {
+    SCOPED_TRACE(c.path);
+    int error = 0;
+    EXPECT_EQ(FilePrinterDevice::Open(c.path, error), nullptr);
+    UseUnopenablePrinter(error);
+    EXPECT_EQ(machine().io.Peek(), c.code);  // pending, nothing reported yet
+    const RunResult result = Run([](Machine& m) {
+      m.console.ClrScr();
+      m.console.Write("title");
+    });
+    EXPECT_EQ(result.outcome, Outcome::kRuntimeError);
+    EXPECT_EQ(result.exit_code, c.code);
+    EXPECT_TRUE(RowIs(1, ""));
+  }
+}
+
+// A pipe of one page that nobody reads until the hook does: the write loop
+// waits, and tells the hook first.
+class WriteLoopTest : public ::testing::Test {
+ protected:
+  WriteLoopTest() {
+    EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
+    EXPECT_GE(::fcntl(fds_[1], F_SETPIPE_SZ, 4096), 4096);
+  }
+  ~WriteLoopTest() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+    end_request_signal = 0;
+  }
+  std::string Drain() {
+    std::string got;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds_[0], buffer, sizeof buffer)) > 0) {
+      got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  int fds_[2];
+};
+
+TEST_F(WriteLoopTest, AFullPrinterIsWaitedForAfterTheHookHasRun) {
+  const std::string bytes(20000, 'x');
+  std::string received;
+  int hooks = 0;
+  EXPECT_EQ(WriteAll(fds_[1], bytes,
+                     [&] {
+                       ++hooks;
+                       received += Drain();  // the printer takes a pageful
+                     }),
+            0);
+  received += Drain();
+  EXPECT_EQ(received, bytes);
+  EXPECT_GE(hooks, 4);  // once before each wait: 20000 bytes, one page each
+}
+
+TEST_F(WriteLoopTest, AnEndRequestedWhileTheWriteWaitsEndsTheProgram) {
+  // The request comes as the write is about to wait (as a signal would):
+  // the loop looks at it before it blocks, with what it wrote kept.
+  int status = 0;
+  try {
+    WriteAll(fds_[1], std::string(10000, 'y'),
+             [] { end_request_signal = SIGTERM; });
+  } catch (const ProgramEnd& end) {
+    status = end.exit_code;
+  }
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_EQ(Drain(), std::string(4096, 'y'));
+}
+
+TEST_F(WriteLoopTest, AReaderThatHasGoneIsARefusedWrite) {
+  ::close(fds_[0]);
+  fds_[0] = ::open("/dev/null", O_RDONLY);
+  std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(WriteAll(fds_[1], "line\r\n", {}), EPIPE);
+}
+
+TEST(PrinterPathTest, TheEnvironmentNamesThePrinterOrItIsTheFileLpt1) {
+  const char* saved = std::getenv("TALNO_PRINTER");
+  const std::string restore = saved != nullptr ? saved : "";
+  ASSERT_EQ(::setenv("TALNO_PRINTER", "/dev/usb/lp0", 1), 0);
+  EXPECT_EQ(PrinterPath(), "/dev/usb/lp0");
+  ASSERT_EQ(::setenv("TALNO_PRINTER", "", 1), 0);
+  EXPECT_EQ(PrinterPath(), "LPT1");
+  ASSERT_EQ(::unsetenv("TALNO_PRINTER"), 0);
+  EXPECT_EQ(PrinterPath(), "LPT1");
+  if (saved != nullptr) {
+    EXPECT_EQ(::setenv("TALNO_PRINTER", restore.c_str(), 1), 0);
+  }
+}
+
+}  // namespace
+}  // namespace talno::testing
