@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/printer/print_job.h"
+
 namespace talno {
 namespace {
 
@@ -63,8 +65,8 @@ void PrintAnswerList(AnswerKey& key, ListForm form) {
   // Reopening ends the writing: everything recorded is in the file.
   key.file.Reset();
   Printer& printer = key.machine.printer;
-  // The answer list is a paper of its own, never under the questions.
-  printer.EndJob();
+  const PrintJob job(printer, {"TALNO answer list", "answers"},
+                     PrintJob::Start::kOnAPaperOfItsOwn);
   for (int i = 0; i < 3; ++i) printer.WriteLn("  ");
   printer.WriteLn(kListHeading);
   for (int i = 0; i < 2; ++i) printer.WriteLn("  ");

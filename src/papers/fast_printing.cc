@@ -6,6 +6,7 @@
 #include "papers/answer_key.h"
 #include "papers/generators.h"
 #include "papers/printed_question.h"
+#include "platform/printer/print_job.h"
 #include "ui/box_rows.h"
 #include "ui/dialogs.h"
 
@@ -62,7 +63,8 @@ void ShowInvalidCodeBox(Console& console) {
   console.GotoXY(1, 7);
 }
 
-void PrintFastTest(Machine& machine, const FastPrintVariant& variant) {
+void PrintFastTest(Machine& machine, const FastPrintVariant& variant,
+                   PrintJob& job) {
   Console& console = machine.console;
   console.ClrScr();
   console.TextColor(4);
@@ -75,6 +77,7 @@ void PrintFastTest(Machine& machine, const FastPrintVariant& variant) {
   // What follows the count on its line is dropped below, with the buffer.
   const int16_t count =
       ReadNumber(machine, "How many questions will be in this test?", false);
+  job.SetTitle(TestTitle(count));
 
   console.WriteLn(
       "Please turn on your printer and make sure that it is ON LINE .");
@@ -126,8 +129,8 @@ void PrintFastTest(Machine& machine, const FastPrintVariant& variant) {
 // Back at the menu the test is finished: a print command gets it as a job.
 // (The invalid-code path ends the program, which ends the job too.)
 void FastPrintTest(Machine& machine, const FastPrintVariant& variant) {
-  PrintFastTest(machine, variant);
-  machine.printer.EndJob();
+  PrintJob job(machine.printer, {"TALNO test", "test"});
+  PrintFastTest(machine, variant, job);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "papers/answer_key.h"
 #include "papers/generators.h"
 #include "papers/printed_question.h"
+#include "platform/printer/print_job.h"
 #include "ui/dialogs.h"
 
 namespace talno {
@@ -12,7 +13,7 @@ namespace {
 
 // The twins differ only in their question files and lookup, which
 // QuestionFiles holds; a true/false question has no choice lines.
-void PrintBuiltTest(Machine& machine, QuestionKind kind) {
+void PrintBuiltTest(Machine& machine, QuestionKind kind, PrintJob& job) {
   Console& console = machine.console;
   AnswerKey key(machine);
   StartAnswerKey(key);
@@ -24,6 +25,7 @@ void PrintBuiltTest(Machine& machine, QuestionKind kind) {
   console.TextColor(3);
 
   QuestionFiles files(machine, kind);
+  int printed = 0;
   while (true) {
     if (!files.Open()) {
       NoDataCaution(machine);
@@ -41,6 +43,7 @@ void PrintBuiltTest(Machine& machine, QuestionKind kind) {
     PrintQuestionLine(machine.printer, number, question);
     RecordAnswer(key, question.answer);
     PrintChoiceLines(machine.printer, question);
+    job.SetTitle(TestTitle(++printed));
     SaveAnswerKey(key);
 
     console.WriteLn("Press any key to continue, or press \"Q\" to quit.");
@@ -55,8 +58,8 @@ void PrintBuiltTest(Machine& machine, QuestionKind kind) {
 
 // Back at the menu the test is finished: a print command gets it as a job.
 void BuildTest(Machine& machine, QuestionKind kind) {
-  PrintBuiltTest(machine, kind);
-  machine.printer.EndJob();
+  PrintJob job(machine.printer, {"TALNO test", "test"});
+  PrintBuiltTest(machine, kind, job);
 }
 
 }  // namespace

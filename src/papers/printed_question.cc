@@ -124,4 +124,9 @@ void PrintChoiceLines(Printer& printer, const PrintedQuestion& question) {
   }
 }
 
+std::string TestTitle(int count) {
+  return "TALNO test, " + std::to_string(count) +
+         (count == 1 ? " question" : " questions");
+}
+
 }  // namespace talno

@@ -71,6 +71,9 @@ void PrintQuestionLine(Printer& printer, int number,
 // count of 3, 4 or 5, none for any other count.
 void PrintChoiceLines(Printer& printer, const PrintedQuestion& question);
 
+// The title of a test's print job: "TALNO test, 12 questions".
+std::string TestTitle(int count);
+
 }  // namespace talno
 
 #endif  // TALNO_PAPERS_PRINTED_QUESTION_H_

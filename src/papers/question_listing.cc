@@ -11,6 +11,7 @@
 #include "bank/question_kind.h"
 #include "papers/printed_question.h"
 #include "platform/files/text_file.h"
+#include "platform/printer/print_job.h"
 #include "ui/dialogs.h"
 
 namespace talno {
@@ -49,21 +50,24 @@ struct Listing {
   std::string_view heading;
   std::string_view rule;
   bool (*read_next)(TextFile& bank, ListedQuestion& listed);
+  const char* job_title;  // the print job: what the printout is
+  const char* job_tag;
 };
 
 constexpr Listing kListings[] = {
     // QuestionKind::kTrueFalse
     {kTrueFalseQuestionFile, "   TALNO -- Questions listing ",
-     "--------------------------------", ReadNextListedTrueFalse},
+     "--------------------------------", ReadNextListedTrueFalse,
+     "TALNO listing, true/false", "listing-tf"},
     // QuestionKind::kMultipleChoice
     {kMultipleChoiceQuestionFile,
      "                    TALNO -- Questions listing ",
      "                 --------------------------------",
-     ReadNextListedMultipleChoice},
+     ReadNextListedMultipleChoice, "TALNO listing, multiple choice",
+     "listing-mc"},
 };
 
-void PrintListing(Machine& machine, QuestionKind kind) {
-  const Listing& listing = kListings[static_cast<int>(kind)];
+void PrintListing(Machine& machine, const Listing& listing) {
   Console& console = machine.console;
   Printer& printer = machine.printer;
 
@@ -111,8 +115,9 @@ void PrintListing(Machine& machine, QuestionKind kind) {
 
 // Back at the menu the listing is finished: a print command gets it as a job.
 void ListQuestions(Machine& machine, QuestionKind kind) {
-  PrintListing(machine, kind);
-  machine.printer.EndJob();
+  const Listing& listing = kListings[static_cast<int>(kind)];
+  const PrintJob job(machine.printer, {listing.job_title, listing.job_tag});
+  PrintListing(machine, listing);
 }
 
 }  // namespace

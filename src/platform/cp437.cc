@@ -113,35 +113,4 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
-  std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    char32_t ch = lead;
-    int extra = 0;
-    if (lead >= 0xF0) {
-      ch = lead & 0x07;
-      extra = 3;
-    } else if (lead >= 0xE0) {
-      ch = lead & 0x0F;
-      extra = 2;
-    } else if (lead >= 0xC0) {
-      ch = lead & 0x1F;
-      extra = 1;
-    }
-    ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
-      ch = (ch << 6) | (static_cast<uint8_t>(utf8[i]) & 0x3F);
-    }
-    if (ch < 32 || ch == 127) {
-      out += static_cast<char>(ch);  // control characters pass unchanged
-      continue;
-    }
-    const int byte = UnicodeToCp437(ch);
-    out += static_cast<char>(byte < 0 ? '?' : byte);
-  }
-  return out;
-}
-
 }  // namespace talno

@@ -16,10 +16,8 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // small beta for the sharp s), or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t ch);
 
-// Whole strings, for tests and for messages.
+// A whole string of CP437 bytes in UTF-8.
 std::string Cp437ToUtf8(std::string_view bytes);
-// Characters with no CP437 byte become '?'.
-std::string Utf8ToCp437(std::string_view utf8);
 
 // Appends the UTF-8 form of one character.
 void AppendUtf8(char32_t ch, std::string& out);

@@ -101,7 +101,15 @@ void InstallSignalHandlers() {
   for (int signal_number : kCrashSignals) {
     Install(signal_number, &OnCrash, SA_RESETHAND | SA_NODEFER);
   }
-  Install(SIGPIPE, SIG_IGN, 0);
+  IgnoreBrokenPipes();
+}
+
+void IgnoreBrokenPipes() { Install(SIGPIPE, SIG_IGN, 0); }
+
+void EndBySignals() {
+  for (const int signal_number : {SIGPIPE, SIGHUP, SIGINT, SIGTERM}) {
+    Install(signal_number, SIG_DFL, 0);
+  }
 }
 
 int WakeFd() { return wake_pipe[0]; }

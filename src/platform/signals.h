@@ -14,10 +14,20 @@
 
 namespace talno {
 
-// Installs every handler and makes the wake pipe; SIGPIPE is ignored, so that
-// a write to a pipe whose reader has gone fails with EPIPE. The first thing
-// main does; calling it again does nothing.
+// Installs every handler and makes the wake pipe; SIGPIPE is ignored
+// (IgnoreBrokenPipes). The first thing main does; calling it again does
+// nothing.
 void InstallSignalHandlers();
+
+// Ignores SIGPIPE, so that a write to a pipe whose reader has gone (a
+// printer FIFO, a print command that has ended) fails with EPIPE, a refused
+// write, instead of ending the program.
+void IgnoreBrokenPipes();
+
+// For the command-line tools, which have no waits: a closed pipe, a
+// hang-up, an interrupt or a terminate ends the process by the signal, as
+// it ends any filter.
+void EndBySignals();
 
 // The read end of the wake pipe: readable once one of the signals above has
 // come. A wait polls it beside what it waits for.

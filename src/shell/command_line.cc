@@ -159,7 +159,7 @@ int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]) {
 }
 
 int SayOnStandardOutput(std::string_view who, std::string_view text) {
-  const int error = WriteAll(STDOUT_FILENO, text);
+  const int error = WriteWhole(STDOUT_FILENO, text);
   if (error == 0) return 0;
   (void)std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n",
                      static_cast<int>(who.size()), who.data(),

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "platform/files/file_host.h"
 #include "platform/files/whole_file.h"
 #include "platform/io_status.h"
+#include "platform/signals.h"
 #include "shell/command_line.h"
 
 namespace talno {
@@ -59,7 +59,7 @@ constexpr char kImportHelp[] =
 // One line on standard error. A failure to write there has nowhere left to
 // be told, so its result is let go.
 void Tell(const std::string& line) {
-  static_cast<void>(WriteAll(STDERR_FILENO, line + "\n"));
+  static_cast<void>(WriteWhole(STDERR_FILENO, line + "\n"));
 }
 
 int UsageError(std::string_view command, const std::string& complaint,
@@ -137,18 +137,6 @@ int SayAdded(const AddedCodes& added, size_t refused) {
   return Say("import", AddedLine(added, refused));
 }
 
-// The commands end as any filter does on a closed pipe, a hang-up, an
-// interrupt or a terminate: by the signal. (The full-screen program's
-// handlers only note these for its waits, which the commands do not have.)
-// An import cut short so leaves the bank as a crash does, every saved
-// question whole.
-void EndBySignals() {
-  // signal() fails only for a number that names no signal.
-  for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGTERM}) {
-    static_cast<void>(std::signal(signal, SIG_DFL));
-  }
-}
-
 std::string FileError(int error) {
   if (error == kNotRegularFile) return "not a regular file";
   if (error == EFBIG) return "larger than any question file can be";
@@ -216,7 +204,7 @@ int RunExport(int argc, char* argv[]) {
   for (const std::string& line : exported.left_out) {
     Tell("talno export: " + line);
   }
-  if (const int error = WriteAll(STDOUT_FILENO, exported.text)) {
+  if (const int error = WriteWhole(STDOUT_FILENO, exported.text)) {
     const RuntimeError failure(CodeForErrno(error, true));
     Tell(std::string("talno export: ") + failure.what());
     return failure.code();
@@ -225,6 +213,8 @@ int RunExport(int argc, char* argv[]) {
 }
 
 int RunImport(int argc, char* argv[]) {
+  // An import cut short by a signal leaves the bank as a crash does, every
+  // saved question whole.
   EndBySignals();
   const Arguments arguments = ReadArguments(argc, argv, true);
   if (!arguments.complaint.empty()) {

@@ -13,28 +13,12 @@
 #include "platform/files/file_host.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
+#include "platform/printer/print_job.h"
 #include "platform/printer/printer_setting.h"
 #include "platform/signals.h"
 #include "platform/terminal/ncurses_terminal.h"
 #include "shell/command_line.h"
 #include "shell/menus.h"
-
-namespace {
-
-// Every way out ends the printout in hand, so that a print command gets it
-// as a job. A hang-up or terminate while that waits for the command ends the
-// wait; the second call then gives the command a short while only.
-int EndPrintout(talno::Printer& printer, int exit_code) {
-  try {
-    printer.EndJob();
-  } catch (const talno::ProgramEnd& end) {
-    printer.EndJob();
-    return end.exit_code;
-  }
-  return exit_code;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace talno;
@@ -93,7 +77,9 @@ int main(int argc, char* argv[]) {
     exit_code = 1;
     complaint = std::string("talno: ") + error.what();
   }
-  exit_code = EndPrintout(machine.printer, exit_code);
+  // Every way out ends the printout in hand, so that a print command gets it
+  // as a job.
+  exit_code = EndPrintoutAtExit(machine.printer, exit_code);
   terminal->Restore(&screen);
   if (!report.empty()) {
     // Where the terminal itself is gone, the report can only go to standard

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/signals.h"
 
 namespace talno::testing {
 namespace {
@@ -13,6 +14,39 @@ std::string RowText(const ScreenModel& screen, int row) {
   std::string out;
   for (int column = 1; column <= ScreenModel::kColumns; ++column) {
     AppendUtf8(Cp437ToUnicode(screen.At(column, row).ch), out);
+  }
+  return out;
+}
+
+// An expected row written in UTF-8, as its CP437 bytes: characters with no
+// CP437 byte become '?', control characters pass unchanged.
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<uint8_t>(utf8[i]);
+    char32_t ch = lead;
+    int extra = 0;
+    if (lead >= 0xF0) {
+      ch = lead & 0x07;
+      extra = 3;
+    } else if (lead >= 0xE0) {
+      ch = lead & 0x0F;
+      extra = 2;
+    } else if (lead >= 0xC0) {
+      ch = lead & 0x1F;
+      extra = 1;
+    }
+    ++i;
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i) {
+      ch = (ch << 6) | (static_cast<uint8_t>(utf8[i]) & 0x3F);
+    }
+    if (ch < 32 || ch == 127) {
+      out += static_cast<char>(ch);  // control characters pass unchanged
+      continue;
+    }
+    const int byte = UnicodeToCp437(ch);
+    out += static_cast<char>(byte < 0 ? '?' : byte);
   }
   return out;
 }
@@ -60,7 +94,12 @@ std::string DumpGrid(const ScreenModel& screen) {
   return out.str();
 }
 
-ScreenTest::ScreenTest() { Rebuild(PosixFileHost(), &printer_, 0); }
+// As the program does first of all: a printer whose reader has gone refuses
+// the write instead of ending the test.
+ScreenTest::ScreenTest() {
+  IgnoreBrokenPipes();
+  Rebuild(PosixFileHost(), &printer_, 0);
+}
 
 void ScreenTest::Rebuild(FileHost& host, PrinterDevice* device,
                          int printer_error) {

@@ -16,4 +16,10 @@ int TestPrinterDevice::Send(std::string_view data) {
   return 0;
 }
 
+void TestPrinterDevice::EndJob() { jobs.emplace_back("end"); }
+
+void TestPrinterDevice::DescribeJob(const PrintoutDescription& description) {
+  jobs.push_back(description.tag + ": " + description.title);
+}
+
 }  // namespace talno::testing

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/printer/printer.h"
 
@@ -14,6 +15,9 @@ class TestPrinterDevice : public PrinterDevice {
  public:
   // Refuses while `offline` is set, and the next `refuse_next` sends.
   int Send(std::string_view data) override;
+  // Kept in `jobs`: "TAG: TITLE" for a description, "end" for an end.
+  void EndJob() override;
+  void DescribeJob(const PrintoutDescription& description) override;
 
   std::string bytes;  // everything accepted, in order
   bool offline = false;
@@ -23,6 +27,8 @@ class TestPrinterDevice : public PrinterDevice {
   // Called before each send with the count of sends so far: lets a test
   // take the printer off line at a chosen write.
   std::function<void(int sends)> before_send;
+  // What the printer was told of its printouts, in order.
+  std::vector<std::string> jobs;
 };
 
 }  // namespace talno::testing

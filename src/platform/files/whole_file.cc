@@ -40,7 +40,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
   return error;
 }
 
-int WriteAll(int fd, std::string_view bytes) {
+int WriteWhole(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;

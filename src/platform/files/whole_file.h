@@ -23,7 +23,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Writes all of `bytes` to `fd`, going on after interruptions and partial
 // writes. Returns 0 or the errno of the failed write.
-int WriteAll(int fd, std::string_view bytes);
+int WriteWhole(int fd, std::string_view bytes);
 
 }  // namespace talno
 

@@ -34,7 +34,7 @@ constexpr char kStoppedReading[] =
 constexpr size_t kMessageLength = 160;
 
 // Signals the command gets with their default actions whatever this program
-// does with them (SIGPIPE is ignored here, and ignoring is inherited).
+// does with them (the program ignores SIGPIPE, and ignoring is inherited).
 constexpr int kDefaultSignals[] = {SIGPIPE, SIGHUP,  SIGTERM, SIGINT,
                                    SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
                                    SIGCHLD, SIGWINCH};
@@ -90,11 +90,7 @@ std::string DescribeStatus(int status) {
 
 CommandPrinterDevice::CommandPrinterDevice(std::string command,
                                            const std::string& keep_path)
-    : command_(std::move(command)), keep_path_(Absolute(keep_path)) {
-  // A command that has gone must be a refused write (EPIPE), not the end of
-  // the program by SIGPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
-}
+    : command_(std::move(command)), keep_path_(Absolute(keep_path)) {}
 
 CommandPrinterDevice::~CommandPrinterDevice() {
   for (int fd : {input_, exit_fd_, messages_}) {
@@ -261,7 +257,7 @@ int CommandPrinterDevice::Deliver(std::string_view bytes, bool tested) {
   const size_t before = job_.size();
   job_ += bytes;
   cut_short_ = true;
-  int error = WriteAll(input_, converter_.Convert(bytes), before_blocking_);
+  int error = WriteWaiting(input_, converter_.Convert(bytes), before_blocking_);
   if (error == 0 && tested) {
     // Room in the one-page pipe again means the command has read it all.
     const short revents = WaitForFd(input_, POLLOUT, before_blocking_);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 namespace talno {
 namespace {
@@ -54,9 +53,6 @@ int OpenWhenRead(const std::string& path,
 std::unique_ptr<FilePrinterDevice> FilePrinterDevice::Open(
     const std::string& path, int& error,
     const BeforeBlocking& before_blocking) {
-  // A printer on a pipe whose reader has gone must be a refused write
-  // (EPIPE), not the end of the program by SIGPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
   int fd = ::open(path.c_str(), kOpenFlags | O_NONBLOCK, 0644);
   if (fd < 0)
     fd = errno == ENXIO ? OpenWhenRead(path, before_blocking) : -errno;
@@ -71,7 +67,7 @@ std::unique_ptr<FilePrinterDevice> FilePrinterDevice::Open(
 FilePrinterDevice::~FilePrinterDevice() { ::close(fd_); }
 
 int FilePrinterDevice::Send(std::string_view bytes) {
-  return WriteAll(fd_, bytes, before_blocking_);
+  return WriteWaiting(fd_, bytes, before_blocking_);
 }
 
 Printer::Printer(PrinterDevice* device, IoStatus& io, int open_error)
@@ -96,10 +92,6 @@ void Printer::Write(std::string_view text) {
   Check(io_);
 }
 
-void Printer::WriteChar(char c) { Write(std::string_view(&c, 1)); }
-
-void Printer::WriteInt(int value) { Write(std::to_string(value)); }
-
 void Printer::WriteLn(std::string_view text) {
   std::string line(text);
   line += "\r\n";
@@ -114,6 +106,10 @@ void Printer::WriteLnTested(std::string_view text) {
 
 void Printer::EndJob() {
   if (device_ != nullptr) device_->EndJob();
+}
+
+void Printer::DescribeJob(const PrintoutDescription& description) {
+  if (device_ != nullptr) device_->DescribeJob(description);
 }
 
 void Printer::SetBeforeBlocking(BeforeBlocking hook) {

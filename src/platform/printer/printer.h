@@ -14,6 +14,13 @@
 
 namespace talno {
 
+// What a printout is, for a printer that names its jobs: a print queue's
+// job title, a file named after the tag.
+struct PrintoutDescription {
+  std::string title;  // "TALNO test, 12 questions", "TALNO answer list"
+  std::string tag;    // short and file-name safe: "test", "listing-tf"
+};
+
 // Where printed bytes (code page 437) go. The sends return 0 or the errno of
 // a refused write.
 class PrinterDevice {
@@ -26,6 +33,10 @@ class PrinterDevice {
   // Ends the printout in hand. A file or device is one stream and ignores
   // it; a print command gets each printout as a job of its own.
   virtual void EndJob() {}
+  // What the printout in hand is (or the next one, when none is open). May
+  // come again before the job ends, with the count in the title once it is
+  // known.
+  virtual void DescribeJob(const PrintoutDescription& /*description*/) {}
   // One line for standard error when the program ends (what went wrong with
   // the printouts and where they went), or empty.
   virtual std::string Report() const { return {}; }
@@ -64,8 +75,6 @@ class Printer {
 
   // Checked writes: a refused write ends the program (RuntimeError).
   void Write(std::string_view text);
-  void WriteChar(char c);
-  void WriteInt(int value);
   void WriteLn(std::string_view text = {});
 
   // The tested write: the line and its line end; a refusal sets the status
@@ -74,8 +83,9 @@ class Printer {
   void WriteLnTested(std::string_view text);
 
   // The printout in hand is finished: a print command gets what follows as
-  // a new job.
+  // a new job. The screens end their printouts through PrintJob.
   void EndJob();
+  void DescribeJob(const PrintoutDescription& description);
 
   // Run before a printer wait that would block (the terminal paints).
   void SetBeforeBlocking(BeforeBlocking hook);

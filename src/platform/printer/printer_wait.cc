@@ -29,8 +29,8 @@ short WaitForFd(int fd, short events, const BeforeBlocking& before_blocking) {
   }
 }
 
-int WriteAll(int fd, std::string_view bytes,
-             const BeforeBlocking& before_blocking) {
+int WriteWaiting(int fd, std::string_view bytes,
+                 const BeforeBlocking& before_blocking) {
   while (!bytes.empty()) {
     HonourEndRequest();
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());

@@ -25,8 +25,8 @@ short WaitForFd(int fd, short events, const BeforeBlocking& before_blocking);
 // full. Looks at the end request before every wait and after every partial
 // write. Returns 0, or the errno of the failed write (EPIPE when the reader
 // has gone).
-int WriteAll(int fd, std::string_view bytes,
-             const BeforeBlocking& before_blocking);
+int WriteWaiting(int fd, std::string_view bytes,
+                 const BeforeBlocking& before_blocking);
 
 }  // namespace talno
 

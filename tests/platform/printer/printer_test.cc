@@ -15,6 +15,7 @@
 #include "platform/end_request.h"
 #include "platform/printer/printer_setting.h"
 #include "platform/printer/printer_wait.h"
+#include "platform/signals.h"
 #include "support/screen_test.h"
 
 namespace talno::testing {
@@ -26,15 +27,12 @@ TEST_F(PrinterTest, EveryWriteGoesToTheDeviceAtOnce) {
   Run([this](Machine& m) {
     m.printer.Write("Q");
     EXPECT_EQ(printer_.bytes, "Q");
-    m.printer.WriteInt(12);
-    m.printer.WriteChar(',');
-    m.printer.WriteInt(-345);
     m.printer.WriteLn(" text");
     m.printer.WriteLn();
     m.printer.WriteLnTested("tested");
   });
-  EXPECT_EQ(printer_.bytes, "Q12,-345 text\r\n\r\ntested\r\n");
-  EXPECT_EQ(printer_.sends, 7);
+  EXPECT_EQ(printer_.bytes, "Q text\r\n\r\ntested\r\n");
+  EXPECT_EQ(printer_.sends, 4);
 }
 
 TEST_F(PrinterTest, ACheckedWriteRefusedEndsTheProgramWith160) {
@@ -170,11 +168,11 @@ TEST_F(WriteLoopTest, AFullPrinterIsWaitedForAfterTheHookHasRun) {
   const std::string bytes(20000, 'x');
   std::string received;
   int hooks = 0;
-  EXPECT_EQ(WriteAll(fds_[1], bytes,
-                     [&] {
-                       ++hooks;
-                       received += Drain();  // the printer takes a pageful
-                     }),
+  EXPECT_EQ(WriteWaiting(fds_[1], bytes,
+                         [&] {
+                           ++hooks;
+                           received += Drain();  // the printer takes a pageful
+                         }),
             0);
   received += Drain();
   EXPECT_EQ(received, bytes);
@@ -186,8 +184,8 @@ TEST_F(WriteLoopTest, AnEndRequestedWhileTheWriteWaitsEndsTheProgram) {
   // the loop looks at it before it blocks, with what it wrote kept.
   int status = 0;
   try {
-    WriteAll(fds_[1], std::string(10000, 'y'),
-             [] { end_request_signal = SIGTERM; });
+    WriteWaiting(fds_[1], std::string(10000, 'y'),
+                 [] { end_request_signal = SIGTERM; });
   } catch (const ProgramEnd& end) {
     status = end.exit_code;
   }
@@ -198,8 +196,8 @@ TEST_F(WriteLoopTest, AnEndRequestedWhileTheWriteWaitsEndsTheProgram) {
 TEST_F(WriteLoopTest, AReaderThatHasGoneIsARefusedWrite) {
   ::close(fds_[0]);
   fds_[0] = ::open("/dev/null", O_RDONLY);
-  std::signal(SIGPIPE, SIG_IGN);
-  EXPECT_EQ(WriteAll(fds_[1], "line\r\n", {}), EPIPE);
+  IgnoreBrokenPipes();
+  EXPECT_EQ(WriteWaiting(fds_[1], "line\r\n", {}), EPIPE);
 }
 
 TEST(PrinterPathTest, TheEnvironmentNamesThePrinterOrItIsTheFileLpt1) {
