@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/bank_edits.h"
 #include "bank/entry_prompts.h"
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
@@ -49,13 +50,17 @@ struct EntryFiles {
   }
 };
 
-// "Y" starts the bank over. "N" adds to it; a question file that does not
+// "Y" starts the bank over, keeping the bank it empties as a start-over
+// backup first. "N" adds to it; a question file that does not
 // exist yet means the bank was never created, which the user is told before
 // it is created empty. An existing file that cannot be opened ends the
 // program (inside OpenBankForAdding), so that a bank is never emptied by
 // mistake.
-void OpenBank(Console& console, const std::vector<TextFile*>& bank) {
+void OpenBank(Machine& machine, QuestionKind kind,
+              const std::vector<TextFile*>& bank) {
+  Console& console = machine.console;
   if (AskToStartBankOver(console)) {
+    KeepBankBeforeStartOver(machine, kind);
     CreateBank(bank);
     return;
   }
@@ -148,7 +153,7 @@ void ReadBackScratch(const std::vector<TextFile*>& scratch, int choice_count) {
 void EnterQuestions(Machine& machine, QuestionKind which, EntryFiles& files) {
   const EntryKind& kind = kEntryKinds[static_cast<int>(which)];
   Console& console = machine.console;
-  OpenBank(console, files.bank);
+  OpenBank(machine, which, files.bank);
   do {
     console.ClrScr();
     for (TextFile* file : files.scratch) file->Create();

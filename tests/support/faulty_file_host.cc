@@ -117,4 +117,25 @@ int FaultyFileHost::Lock(int fd, int operation) {
   return real_->Lock(fd, operation);
 }
 
+int FaultyFileHost::Unlink(const std::string& path) {
+  if (const int error = Strike(FileOp::kName, BaseName(path))) return -error;
+  return real_->Unlink(path);
+}
+
+int FaultyFileHost::Rename(const std::string& from, const std::string& to) {
+  if (const int error = Strike(FileOp::kName, BaseName(from))) return -error;
+  return real_->Rename(from, to);
+}
+
+int FaultyFileHost::MakeFolder(const std::string& path, int mode) {
+  if (const int error = Strike(FileOp::kName, BaseName(path))) return -error;
+  ++opened_[path];
+  return real_->MakeFolder(path, mode);
+}
+
+int FaultyFileHost::RemoveFolder(const std::string& path) {
+  if (const int error = Strike(FileOp::kName, BaseName(path))) return -error;
+  return real_->RemoveFolder(path);
+}
+
 }  // namespace talno::testing

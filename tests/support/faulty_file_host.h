@@ -26,6 +26,7 @@ enum class FileOp {
   kStat,
   kFlags,  // fcntl F_SETFL
   kLock,   // flock
+  kName,   // unlink, rename, mkdir, rmdir
   kAny,
 };
 
@@ -81,6 +82,10 @@ class FaultyFileHost : public FileHost {
   int Stat(int fd, struct stat& info) override;
   int SetStatusFlags(int fd, int flags) override;
   int Lock(int fd, int operation) override;
+  int Unlink(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int MakeFolder(const std::string& path, int mode) override;
+  int RemoveFolder(const std::string& path) override;
 
  private:
   // The errno this call is to fail with, or 0; counts the call either way.

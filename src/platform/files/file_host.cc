@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/end_request.h"
 
@@ -65,6 +67,22 @@ class Posix : public FileHost {
 };
 
 }  // namespace
+
+int FileHost::Unlink(const std::string& path) {
+  return ::unlink(path.c_str()) < 0 ? -errno : 0;
+}
+
+int FileHost::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) < 0 ? -errno : 0;
+}
+
+int FileHost::MakeFolder(const std::string& path, int mode) {
+  return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) < 0 ? -errno : 0;
+}
+
+int FileHost::RemoveFolder(const std::string& path) {
+  return ::rmdir(path.c_str()) < 0 ? -errno : 0;
+}
 
 FileHost& PosixFileHost() {
   static Posix host;

@@ -29,6 +29,12 @@ class FileHost {
   virtual int Stat(int fd, struct stat& info) = 0;    // fstat
   virtual int SetStatusFlags(int fd, int flags) = 0;  // F_SETFL
   virtual int Lock(int fd, int operation) = 0;        // flock
+  // Calls on names, for the rollback journal and the start-over backups.
+  // They go to the real calls unless a host for tests takes them over.
+  virtual int Unlink(const std::string& path);
+  virtual int Rename(const std::string& from, const std::string& to);
+  virtual int MakeFolder(const std::string& path, int mode);
+  virtual int RemoveFolder(const std::string& path);
 };
 
 // The real calls.

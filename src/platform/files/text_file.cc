@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/end_request.h"
+#include "platform/rollback_journal.h"
 
 namespace talno {
 namespace {
@@ -196,7 +197,23 @@ void TextFile::LockAs(int operation) {
   Check(io_);
 }
 
-void TextFile::Lock(bool exclusive) { LockAs(exclusive ? LOCK_EX : LOCK_SH); }
+// Whoever takes the lock first puts back files that a rewrite cut short by
+// a crash left half done (rollback_journal.h). A shared lock cannot write:
+// it is traded for an exclusive one while the journal is rolled back.
+void TextFile::Lock(bool exclusive) {
+  const std::string journal = JournalPathFor(name_);
+  if (exclusive) {
+    LockAs(LOCK_EX);
+    RollBackJournal(host_, io_, journal);
+    return;
+  }
+  LockAs(LOCK_SH);
+  if (JournalExists(host_, io_, journal)) {
+    LockAs(LOCK_EX);
+    RollBackJournal(host_, io_, journal);
+    LockAs(LOCK_SH);
+  }
+}
 
 void TextFile::Unlock() { LockAs(LOCK_UN); }
 

@@ -1,0 +1,40 @@
+// The exclusive lock on a question file for as long as an edit of its kind
+// lasts, taken as every lock taker takes it: once it is held, a rollback
+// journal left by a crash is rolled back before anything is read.
+#ifndef TALNO_PLATFORM_JOURNAL_LOCK_H_
+#define TALNO_PLATFORM_JOURNAL_LOCK_H_
+
+#include <string>
+
+#include "platform/file_host.h"
+#include "platform/io_status.h"
+
+namespace talno {
+
+class JournalLock {
+ public:
+  enum class Missing { kNoLock, kCreate };
+  // Locks `file`, waiting while another program holds it. A file that does
+  // not exist is left unlocked (held() is false), or with kCreate is made
+  // empty first. Checked.
+  JournalLock(FileHost& host, IoStatus& io, std::string file,
+              Missing missing = Missing::kNoLock);
+  // Unlocks and closes; failures here are not checked (the lock goes with
+  // the descriptor either way).
+  ~JournalLock();
+  JournalLock(const JournalLock&) = delete;
+  JournalLock& operator=(const JournalLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  const std::string& journal() const { return journal_; }
+
+ private:
+  FileHost& host_;
+  IoStatus& io_;
+  std::string journal_;
+  int fd_ = -1;
+};
+
+}  // namespace talno
+
+#endif  // TALNO_PLATFORM_JOURNAL_LOCK_H_
