@@ -22,8 +22,9 @@ using Files = std::vector<std::optional<std::string>>;
 
 // A change works on the files' new bytes and the questions they are to
 // read back as; it returns why it cannot be made, or "".
-using Change = std::function<std::string(const ScannedBank& bank, Files& after,
-                                         std::vector<EditableQuestion>& expected)>;
+using Change =
+    std::function<std::string(const ScannedBank& bank, Files& after,
+                              std::vector<EditableQuestion>& expected)>;
 
 std::string KindWords(QuestionKind kind) {
   return kind == QuestionKind::kTrueFalse ? "true/false" : "multiple-choice";
@@ -42,7 +43,8 @@ std::string CheckQuestion(QuestionKind kind, const EditableQuestion& question) {
     if (question.answer != 'T' && question.answer != 'F') {
       return "the answer must be T or F";
     }
-    if (!question.choices.empty()) return "a true/false question has no choices";
+    if (!question.choices.empty())
+      return "a true/false question has no choices";
   } else {
     const size_t count = question.choices.size();
     if (count < 3 || count > 5) return "a question needs 3 to 5 choices";
@@ -83,7 +85,7 @@ std::string LineEndBefore(const std::string& bytes, size_t at) {
 void InsertGroup(const ScannedBank& bank, size_t from,
                  const EditableQuestion& question, Files& after) {
   const size_t count = question.choices.size();
-  const int file = bank.ChoiceFile(count);
+  const int file = ScannedBank::ChoiceFile(count);
   size_t at = bank.groups_end[file - 1];
   for (size_t i = from; i < bank.questions.size(); ++i) {
     if (bank.questions[i].question.choices.size() == count) {
@@ -92,13 +94,14 @@ void InsertGroup(const ScannedBank& bank, size_t from,
     }
   }
   std::string& bytes = *after[file];
-  bytes = Splice(bytes, at, at, LineEndBefore(bytes, at) + ChoiceGroup(question));
+  bytes =
+      Splice(bytes, at, at, LineEndBefore(bytes, at) + ChoiceGroup(question));
 }
 
-void RemoveGroup(const ScannedBank& bank, const ScannedQuestion& scanned,
-                 Files& after) {
-  const int file = bank.ChoiceFile(scanned.question.choices.size());
-  *after[file] = Splice(*after[file], scanned.group_begin, scanned.group_end, "");
+void RemoveGroup(const ScannedQuestion& scanned, Files& after) {
+  const int file = ScannedBank::ChoiceFile(scanned.question.choices.size());
+  *after[file] =
+      Splice(*after[file], scanned.group_begin, scanned.group_end, "");
 }
 
 // The lock, the re-read, the checks, the change, the proof and the write.
@@ -109,8 +112,7 @@ EditOutcome ApplyChange(Machine& machine, QuestionKind kind,
   if (!lock.held()) {
     return {false, "there are no " + KindWords(kind) + " questions yet", 0};
   }
-  const ScannedBank bank =
-      ReadAndScanBank(machine.files, machine.io, kind);
+  const ScannedBank bank = ReadAndScanBank(machine.files, machine.io, kind);
   if (!bank.stopped.empty()) {
     return {false, "the bank does not read whole (" + bank.stopped + ")", 0};
   }
@@ -125,7 +127,8 @@ EditOutcome ApplyChange(Machine& machine, QuestionKind kind,
   }
   // Only bytes that read back as the questions intended are written.
   const ScannedBank proof = ScanBank(kind, after);
-  bool same = proof.stopped.empty() && proof.questions.size() == expected.size();
+  bool same =
+      proof.stopped.empty() && proof.questions.size() == expected.size();
   for (size_t i = 0; same && i < expected.size(); ++i) {
     same = proof.questions[i].question == expected[i];
   }
@@ -143,8 +146,8 @@ EditOutcome ApplyChange(Machine& machine, QuestionKind kind,
 std::string CheckCode(const ScannedBank& bank, int code,
                       const EditableQuestion* was) {
   if (code < 1 || static_cast<size_t>(code) > bank.questions.size()) {
-    return "there is no question " + std::to_string(code) + " (the bank holds " +
-           std::to_string(bank.questions.size()) + ")";
+    return "there is no question " + std::to_string(code) +
+           " (the bank holds " + std::to_string(bank.questions.size()) + ")";
   }
   if (was != nullptr && bank.questions[code - 1].question != *was) {
     return "question " + std::to_string(code) +
@@ -184,41 +187,47 @@ EditOutcome ReplaceQuestion(Machine& machine, QuestionKind kind, int code,
   if (std::string why = CheckQuestion(kind, question); !why.empty()) {
     return {false, why, 0};
   }
-  return ApplyChange(machine, kind, [&](const ScannedBank& bank, Files& after,
-                                        std::vector<EditableQuestion>& expected) {
-    if (std::string why = CheckCode(bank, code, was); !why.empty()) return why;
-    const ScannedQuestion& old = bank.questions[code - 1];
-    *after[0] = Splice(*after[0], old.line_begin, old.line_end,
-                       QuestionLine(kind, question));
-    if (kind == QuestionKind::kMultipleChoice) {
-      const size_t count = question.choices.size();
-      if (old.question.choices.size() == count) {
-        const int file = bank.ChoiceFile(count);
-        *after[file] = Splice(*after[file], old.group_begin, old.group_end,
-                              ChoiceGroup(question));
-      } else {
-        // Both files are spliced at offsets of the old bytes: the group
-        // leaves one file and joins the other.
-        RemoveGroup(bank, old, after);
-        InsertGroup(bank, static_cast<size_t>(code), question, after);
-      }
-    }
-    expected[code - 1] = question;
-    return std::string();
-  });
+  return ApplyChange(
+      machine, kind,
+      [&](const ScannedBank& bank, Files& after,
+          std::vector<EditableQuestion>& expected) {
+        if (std::string why = CheckCode(bank, code, was); !why.empty())
+          return why;
+        const ScannedQuestion& old = bank.questions[code - 1];
+        *after[0] = Splice(*after[0], old.line_begin, old.line_end,
+                           QuestionLine(kind, question));
+        if (kind == QuestionKind::kMultipleChoice) {
+          const size_t count = question.choices.size();
+          if (old.question.choices.size() == count) {
+            const int file = ScannedBank::ChoiceFile(count);
+            *after[file] = Splice(*after[file], old.group_begin, old.group_end,
+                                  ChoiceGroup(question));
+          } else {
+            // Both files are spliced at offsets of the old bytes: the group
+            // leaves one file and joins the other.
+            RemoveGroup(old, after);
+            InsertGroup(bank, static_cast<size_t>(code), question, after);
+          }
+        }
+        expected[code - 1] = question;
+        return std::string();
+      });
 }
 
 EditOutcome RemoveQuestion(Machine& machine, QuestionKind kind, int code,
                            const EditableQuestion* was) {
-  return ApplyChange(machine, kind, [&](const ScannedBank& bank, Files& after,
-                                        std::vector<EditableQuestion>& expected) {
-    if (std::string why = CheckCode(bank, code, was); !why.empty()) return why;
-    const ScannedQuestion& old = bank.questions[code - 1];
-    *after[0] = Splice(*after[0], old.line_begin, old.line_end, "");
-    if (kind == QuestionKind::kMultipleChoice) RemoveGroup(bank, old, after);
-    expected.erase(expected.begin() + (code - 1));
-    return std::string();
-  });
+  return ApplyChange(
+      machine, kind,
+      [&](const ScannedBank& bank, Files& after,
+          std::vector<EditableQuestion>& expected) {
+        if (std::string why = CheckCode(bank, code, was); !why.empty())
+          return why;
+        const ScannedQuestion& old = bank.questions[code - 1];
+        *after[0] = Splice(*after[0], old.line_begin, old.line_end, "");
+        if (kind == QuestionKind::kMultipleChoice) RemoveGroup(old, after);
+        expected.erase(expected.begin() + (code - 1));
+        return std::string();
+      });
 }
 
 EditOutcome InsertQuestion(Machine& machine, QuestionKind kind, int code,
@@ -226,23 +235,26 @@ EditOutcome InsertQuestion(Machine& machine, QuestionKind kind, int code,
   if (std::string why = CheckQuestion(kind, question); !why.empty()) {
     return {false, why, 0};
   }
-  return ApplyChange(machine, kind, [&](const ScannedBank& bank, Files& after,
-                                        std::vector<EditableQuestion>& expected) {
-    const size_t count = bank.questions.size();
-    if (code < 1 || static_cast<size_t>(code) > count + 1) {
-      return "a question can go at 1 to " + std::to_string(count + 1);
-    }
-    const size_t index = static_cast<size_t>(code) - 1;
-    const size_t at =
-        index < count ? bank.questions[index].line_begin : bank.lines_end;
-    *after[0] = Splice(*after[0], at, at,
-                       LineEndBefore(*after[0], at) + QuestionLine(kind, question));
-    if (kind == QuestionKind::kMultipleChoice) {
-      InsertGroup(bank, index, question, after);
-    }
-    expected.insert(expected.begin() + static_cast<long>(index), question);
-    return std::string();
-  });
+  return ApplyChange(
+      machine, kind,
+      [&](const ScannedBank& bank, Files& after,
+          std::vector<EditableQuestion>& expected) {
+        const size_t count = bank.questions.size();
+        if (code < 1 || static_cast<size_t>(code) > count + 1) {
+          return "a question can go at 1 to " + std::to_string(count + 1);
+        }
+        const size_t index = static_cast<size_t>(code) - 1;
+        const size_t at =
+            index < count ? bank.questions[index].line_begin : bank.lines_end;
+        *after[0] =
+            Splice(*after[0], at, at,
+                   LineEndBefore(*after[0], at) + QuestionLine(kind, question));
+        if (kind == QuestionKind::kMultipleChoice) {
+          InsertGroup(bank, index, question, after);
+        }
+        expected.insert(expected.begin() + static_cast<long>(index), question);
+        return std::string();
+      });
 }
 
 }  // namespace talno

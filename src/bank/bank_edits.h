@@ -34,7 +34,7 @@ struct EditableQuestion {
 };
 
 struct EditableBank {
-  bool exists = false;  // the question file exists
+  bool exists = false;                      // the question file exists
   std::vector<EditableQuestion> questions;  // as far as the files read
   // Empty when the files read whole; else where reading stopped and why,
   // for the screen, e.g. "mcquest.dat line 12: the choice count \"x\" is

@@ -113,7 +113,9 @@ std::string HiddenTail(const std::string& name, const std::string& bytes) {
     return {};
   }
   int line = 1;
-  for (size_t i = 0; i < mark; ++i) line += bytes[i] == kCarriageReturn;
+  for (size_t i = 0; i < mark; ++i) {
+    if (bytes[i] == kCarriageReturn) ++line;
+  }
   return Where(name, line) + "a character 26 ends what can be read, " +
          std::to_string(bytes.size() - mark - 1) + " bytes before the end";
 }
@@ -167,8 +169,8 @@ void ScanMultipleChoice(ScannedBank& bank) {
     const std::string where = Where(names[0], lines.line());
     int count = 0;
     if (!ParseCount(token, count)) {
-      bank.stopped =
-          where + "the choice count \"" + std::string(token) + "\" is not a number";
+      bank.stopped = where + "the choice count \"" + std::string(token) +
+                     "\" is not a number";
       return;
     }
     if (count < 3 || count > 5) {
@@ -185,7 +187,7 @@ void ScanMultipleChoice(ScannedBank& bank) {
     scanned.question.answer = static_cast<char>(answer);
     scanned.question.text = TextOf(lines.TakeLine());
     scanned.line_end = lines.at();
-    const int file = bank.ChoiceFile(static_cast<size_t>(count));
+    const int file = ScannedBank::ChoiceFile(static_cast<size_t>(count));
     if (!bank.files[file]) {
       bank.stopped = names[file] + " is missing";
       return;
@@ -229,7 +231,8 @@ ScannedBank ScanBank(QuestionKind kind,
   // before it: the first of them is where reading stopped.
   const std::vector<std::string> names = BankFileNames(kind);
   for (size_t file = 0; file < names.size() && bank.stopped.empty(); ++file) {
-    if (bank.files[file]) bank.stopped = HiddenTail(names[file], *bank.files[file]);
+    if (bank.files[file])
+      bank.stopped = HiddenTail(names[file], *bank.files[file]);
   }
   return bank;
 }

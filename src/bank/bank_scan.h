@@ -39,7 +39,8 @@ struct ScannedBank {
   std::array<size_t, 3> groups_end{};
   std::string stopped;  // empty when every file reads whole
 
-  int ChoiceFile(size_t choice_count) const {
+  // The index in `files` of the choice file for 3, 4 or 5 choices.
+  static int ChoiceFile(size_t choice_count) {
     return static_cast<int>(choice_count) - 2;
   }
 };

@@ -66,6 +66,7 @@ std::vector<std::string> KeptBanks(QuestionKind kind) {
   }
   std::sort(numbered.begin(), numbered.end());
   std::vector<std::string> names;
+  names.reserve(numbered.size());
   for (auto& [number, name] : numbered) names.push_back(std::move(name));
   return names;
 }
@@ -73,7 +74,8 @@ std::vector<std::string> KeptBanks(QuestionKind kind) {
 // Removes a folder of copies and what it holds.
 void RemoveCopies(FileHost& host, IoStatus& io, const std::string& folder) {
   for (const std::string& name : ListFolder(folder)) {
-    const int removed = host.Unlink(folder + "/" + name);
+    const int removed =
+        host.Unlink(std::string(folder).append("/").append(name));
     if (removed < 0 && -removed != ENOENT) Fail(io, -removed);
   }
   const int removed = host.RemoveFolder(folder);
@@ -84,7 +86,8 @@ void RemoveCopies(FileHost& host, IoStatus& io, const std::string& folder) {
 // the way through its removal leaves a leftover, not a partial kept bank.
 void Drop(FileHost& host, IoStatus& io, const std::string& name) {
   const std::string unfinished = InFolder(kUnfinished + name);
-  if (const int renamed = host.Rename(InFolder(name), unfinished); renamed < 0) {
+  if (const int renamed = host.Rename(InFolder(name), unfinished);
+      renamed < 0) {
     Fail(io, -renamed);
   }
   SyncFolderOf(host, io, unfinished);
@@ -96,7 +99,9 @@ std::string Now() {
   std::tm local{};
   localtime_r(&now, &local);
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
+  if (std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local) == 0) {
+    return "0000-00-00-000000";
+  }
   return text;
 }
 
@@ -129,7 +134,8 @@ void KeepCopy(FileHost& host, IoStatus& io, QuestionKind kind,
     }
   }
   SyncFolderOf(host, io, unfinished + "/" + names[0]);
-  if (const int renamed = host.Rename(unfinished, InFolder(name)); renamed < 0) {
+  if (const int renamed = host.Rename(unfinished, InFolder(name));
+      renamed < 0) {
     Fail(io, -renamed);
   }
   SyncFolderOf(host, io, InFolder(name));
@@ -144,7 +150,8 @@ Files ReadFiles(FileHost& host, IoStatus& io, QuestionKind kind,
   Files files;
   for (const std::string& name : BankFileNames(kind)) {
     std::string bytes;
-    const std::string path = folder.empty() ? name : folder + "/" + name;
+    const std::string path =
+        folder.empty() ? name : std::string(folder).append("/").append(name);
     if (ReadFileBytes(host, io, path, bytes)) {
       files.emplace_back(std::move(bytes));
     } else {

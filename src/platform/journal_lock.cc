@@ -11,7 +11,7 @@
 
 namespace talno {
 
-JournalLock::JournalLock(FileHost& host, IoStatus& io, std::string file,
+JournalLock::JournalLock(FileHost& host, IoStatus& io, const std::string& file,
                          Missing missing)
     : host_(host), io_(io), journal_(JournalPathFor(file)) {
   int fd = host_.Open(file, O_RDONLY | O_NONBLOCK, 0);

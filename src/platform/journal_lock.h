@@ -17,7 +17,7 @@ class JournalLock {
   // Locks `file`, waiting while another program holds it. A file that does
   // not exist is left unlocked (held() is false), or with kCreate is made
   // empty first. Checked.
-  JournalLock(FileHost& host, IoStatus& io, std::string file,
+  JournalLock(FileHost& host, IoStatus& io, const std::string& file,
               Missing missing = Missing::kNoLock);
   // Unlocks and closes; failures here are not checked (the lock goes with
   // the descriptor either way).

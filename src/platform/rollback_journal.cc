@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,9 +51,11 @@ uint64_t Checksum(std::string_view bytes) {
 }
 
 std::string EndLine(std::string_view body) {
-  char line[40];
-  std::snprintf(line, sizeof line, "end %016" PRIx64 "\r\n", Checksum(body));
-  return line;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  uint64_t sum = Checksum(body);
+  std::string hex(16, '0');
+  for (size_t i = 16; i-- > 0; sum >>= 4) hex[i] = kDigits[sum & 15];
+  return "end " + hex + "\r\n";
 }
 
 std::string Encode(const std::vector<JournalEntry>& entries) {
@@ -201,14 +202,13 @@ void RollBack(FileHost& host, IoStatus& io, const JournalEntry& entry) {
 void ChangedSpan(const std::string& before, const std::string& after,
                  size_t& prefix, size_t& suffix) {
   const size_t shorter = std::min(before.size(), after.size());
-  prefix = static_cast<size_t>(
-      std::mismatch(before.begin(), before.begin() + shorter, after.begin())
-          .first -
-      before.begin());
+  prefix = 0;
+  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
   suffix = 0;
   if (before.size() != after.size()) return;
   while (suffix < before.size() - prefix &&
-         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+         before[before.size() - 1 - suffix] ==
+             after[after.size() - 1 - suffix]) {
     ++suffix;
   }
 }
@@ -349,7 +349,7 @@ void SyncFolderOf(FileHost& host, IoStatus& io, const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
-                                          : path.substr(0, slash);
+                                                        : path.substr(0, slash);
   const int fd = host.Open(folder, O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) Fail(io, -fd, true);
   const int synced = host.SyncFolder(fd);

@@ -33,7 +33,10 @@ ProgramRun RunProgram(const std::string& keys, FileHost& host) {
   return run;
 }
 
-bool IsProgramFile(const std::string& path) {
+namespace {
+
+// A file of the bank folder itself.
+bool IsFolderFile(const std::string& path) {
   static const char* const kNames[] = {".",
                                        "tfquest.dat",
                                        "mcquest.dat",
@@ -45,11 +48,29 @@ bool IsProgramFile(const std::string& path) {
                                        "mctemc1.dat",
                                        "mctemc2.dat",
                                        "mctemc3.dat",
-                                       "answer.dat"};
+                                       "answer.dat",
+                                       "tfquest.journal",
+                                       "mcquest.journal",
+                                       "start-over-backups"};
   for (const char* name : kNames) {
     if (path == name) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool IsProgramFile(const std::string& path) {
+  if (IsFolderFile(path)) return true;
+  // The copies a start-over keeps, one folder deep.
+  const std::string backups = "start-over-backups/";
+  if (path.rfind(backups, 0) != 0) return false;
+  const std::string rest = path.substr(backups.size());
+  const size_t slash = rest.find('/');
+  return rest.find("..") == std::string::npos &&
+         (slash == std::string::npos ||
+          (rest.find('/', slash + 1) == std::string::npos &&
+           IsFolderFile(rest.substr(slash + 1))));
 }
 
 std::map<std::string, std::string> BankFileBytes() {
