@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bank/bank_scan.h"
-#include "platform/file_names.h"
-#include "platform/journal_lock.h"
-#include "platform/rollback_journal.h"
+#include "platform/files/file_names.h"
+#include "platform/files/journal_lock.h"
+#include "platform/files/rollback_journal.h"
 
 namespace talno {
 namespace {

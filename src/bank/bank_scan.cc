@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "bank/question_bank.h"
-#include "platform/rollback_journal.h"
+#include "platform/files/rollback_journal.h"
 
 namespace talno {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "bank/bank_edits.h"
 #include "bank/question_kind.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/io_status.h"
 
 namespace talno {

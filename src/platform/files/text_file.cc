@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/end_request.h"
-#include "platform/rollback_journal.h"
+#include "platform/files/rollback_journal.h"
 
 namespace talno {
 namespace {

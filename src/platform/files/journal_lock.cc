@@ -1,4 +1,4 @@
-#include "platform/journal_lock.h"
+#include "platform/files/journal_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/rollback_journal.h"
+#include "platform/files/rollback_journal.h"
 
 namespace talno {
 

@@ -7,7 +7,7 @@
 //   end CHECKSUM CR LF
 //
 // OLD-LENGTH -1 means that the file did not exist before the rewrite.
-#include "platform/rollback_journal.h"
+#include "platform/files/rollback_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

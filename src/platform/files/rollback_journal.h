@@ -8,14 +8,14 @@
 // rewrite) is rolled back: the saved bytes go back in place and each file is
 // cut to its old length. A journal that does not read whole was cut short
 // before any file was touched, and is simply removed.
-#ifndef TALNO_PLATFORM_ROLLBACK_JOURNAL_H_
-#define TALNO_PLATFORM_ROLLBACK_JOURNAL_H_
+#ifndef TALNO_PLATFORM_FILES_ROLLBACK_JOURNAL_H_
+#define TALNO_PLATFORM_FILES_ROLLBACK_JOURNAL_H_
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/io_status.h"
 
 namespace talno {
@@ -65,4 +65,4 @@ void SyncFolderOf(FileHost& host, IoStatus& io, const std::string& path);
 
 }  // namespace talno
 
-#endif  // TALNO_PLATFORM_ROLLBACK_JOURNAL_H_
+#endif  // TALNO_PLATFORM_FILES_ROLLBACK_JOURNAL_H_

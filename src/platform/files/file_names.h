@@ -1,7 +1,7 @@
 // Looking at names without opening them: a file's stamp (to see that
 // another program changed it) and the names in a folder.
-#ifndef TALNO_PLATFORM_FILE_NAMES_H_
-#define TALNO_PLATFORM_FILE_NAMES_H_
+#ifndef TALNO_PLATFORM_FILES_FILE_NAMES_H_
+#define TALNO_PLATFORM_FILES_FILE_NAMES_H_
 
 #include <array>
 #include <cstdint>
@@ -20,4 +20,4 @@ std::vector<std::string> ListFolder(const std::string& folder);
 
 }  // namespace talno
 
-#endif  // TALNO_PLATFORM_FILE_NAMES_H_
+#endif  // TALNO_PLATFORM_FILES_FILE_NAMES_H_

@@ -1,12 +1,12 @@
 // The exclusive lock on a question file for as long as an edit of its kind
 // lasts, taken as every lock taker takes it: once it is held, a rollback
 // journal left by a crash is rolled back before anything is read.
-#ifndef TALNO_PLATFORM_JOURNAL_LOCK_H_
-#define TALNO_PLATFORM_JOURNAL_LOCK_H_
+#ifndef TALNO_PLATFORM_FILES_JOURNAL_LOCK_H_
+#define TALNO_PLATFORM_FILES_JOURNAL_LOCK_H_
 
 #include <string>
 
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
 #include "platform/io_status.h"
 
 namespace talno {
@@ -37,4 +37,4 @@ class JournalLock {
 
 }  // namespace talno
 
-#endif  // TALNO_PLATFORM_JOURNAL_LOCK_H_
+#endif  // TALNO_PLATFORM_FILES_JOURNAL_LOCK_H_

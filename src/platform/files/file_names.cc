@@ -1,4 +1,4 @@
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
