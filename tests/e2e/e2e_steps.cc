@@ -67,6 +67,76 @@ bool AtMainMenu(const PtySession& session) {
   return ScreenFailure(session, "the main menu");
 }
 
+::testing::AssertionResult TakeSteps(PtySession& session,
+                                     const std::vector<KeyStep>& steps) {
+  for (const KeyStep& step : steps) {
+    ::testing::AssertionResult taken =
+        SendAndWaitForRow(session, step.keys, step.row, step.text);
+    if (!taken) return taken;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult StartTrueFalseEntry(PtySession& session) {
+  return TakeSteps(session, {{"2", 2, kTrueFalseMenu},
+                             {"1", 1, "If you want to overwrite"},
+                             {"Y", 5, "Enter new question"}});
+}
+
+::testing::AssertionResult SaveTrueFalseEntry(PtySession& session,
+                                              std::string_view answer) {
+  ::testing::AssertionResult saved = TakeSteps(
+      session, {{std::string(answer), 22, "Save this question? (Y/N)"},
+                {"y", 23, "Press any key to continue"},
+                {"Q", 2, kTrueFalseMenu}});
+  if (!saved) return saved;
+  return SendAndWaitForMainMenu(session, "5");
+}
+
+::testing::AssertionResult EnterTrueFalseQuestion(PtySession& session,
+                                                  std::string_view question,
+                                                  std::string_view answer) {
+  ::testing::AssertionResult typed = StartTrueFalseEntry(session);
+  if (typed) {
+    typed = SendAndWaitForRow(session, std::string(question) + "\r", 12,
+                              "Which would be the answer? T or F?");
+  }
+  if (!typed) return typed;
+  return SaveTrueFalseEntry(session, answer);
+}
+
+::testing::AssertionResult EnterMultipleChoiceQuestion(
+    PtySession& session, const MultipleChoiceEntry& entry) {
+  static const char* const kLetters[] = {"(a,b or c)", "(a,b,c or d)",
+                                         "(a,b,c,d or e)"};
+  static const char* const kOrdinals[] = {"first", "second", "third", "fourth",
+                                          "fifth"};
+  const size_t count = entry.choices.size();
+  if (count < 3 || count > 5) {
+    return ::testing::AssertionFailure() << count << " choices";
+  }
+  std::vector<KeyStep> steps = {
+      {"1", 2, kMultipleChoiceMenu},
+      {"1", 1, "If you want to overwrite"},
+      {"y", 3, "How many choices"},
+      {std::to_string(count), 5, "Enter question"},
+      {entry.question + "\r", 12, kLetters[count - 3]},
+      {entry.answer, 1, "Enter the first choice:"},
+  };
+  for (size_t i = 0; i + 1 < count; ++i) {
+    steps.push_back(
+        {entry.choices[i] + "\r", static_cast<int>(3 + 2 * i),
+         std::string("Enter the ") + kOrdinals[i + 1] + " choice:"});
+  }
+  steps.push_back(
+      {entry.choices.back() + "\r", 22, "Save this question? (Y/N)"});
+  steps.push_back({"Y", 23, "Press any key to continue"});
+  steps.push_back({"q", 2, kMultipleChoiceMenu});
+  ::testing::AssertionResult saved = TakeSteps(session, steps);
+  if (!saved) return saved;
+  return SendAndWaitForMainMenu(session, "5");
+}
+
 ::testing::AssertionResult FileHolds(PtySession& session,
                                      const std::string& name,
                                      const std::string& bytes) {

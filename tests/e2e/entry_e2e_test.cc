@@ -21,9 +21,7 @@ TEST(EntryE2eTest, BothScreensSaveATypedQuestionIntoTheBank) {
   ASSERT_TRUE(StartAtMainMenu(session));
 
   // True/false: main menu 2, then 1.
-  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 5, "Enter new question"));
+  ASSERT_TRUE(StartTrueFalseEntry(session));
   EXPECT_EQ(session.Cursor(), (CursorPosition{1, 9}));
   // A slip corrected with Backspace before Enter.
   session.Send("The earth is round!");
@@ -32,30 +30,12 @@ TEST(EntryE2eTest, BothScreensSaveATypedQuestionIntoTheBank) {
                                 "Which would be the answer? T or F?"));
   EXPECT_EQ(session.Row(9).substr(0, 19), "The earth is round.");
   EXPECT_EQ(session.Foreground(18, 12), 14);
-  ASSERT_TRUE(SendAndWaitForRow(session, "t", 22, "Save this question? (Y/N)"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "y", 23, "Press any key to continue"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Q", 2, kTrueFalseMenu));
-  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
+  ASSERT_TRUE(SaveTrueFalseEntry(session, "t"));
 
   // Multiple choice: main menu 1, then 1.
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "y", 3, "How many choices"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "4", 5, "Enter question"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "Which planet is red?\r", 12, "(a,b,c or d)"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "C", 1, "Enter the first choice:"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "Venus\r", 3, "Enter the second choice:"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "Earth\r", 5, "Enter the third choice:"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "Mars\r", 7, "Enter the fourth choice:"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "Jupiter\r", 22, "Save this question? (Y/N)"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 23, "Press any key to continue"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "q", 2, kMultipleChoiceMenu));
-  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
+  ASSERT_TRUE(EnterMultipleChoiceQuestion(
+      session,
+      {"Which planet is red?", "C", {"Venus", "Earth", "Mars", "Jupiter"}}));
 
   session.Send("5");
   EXPECT_EQ(session.WaitForExit(), 0);

@@ -279,31 +279,9 @@ TEST(ExportE2eTest, ClosedPipeEndsItQuietly) {
 TEST(ExportE2eTest, BankEnteredOnTheEntryScreens) {
   PtySession session;
   ASSERT_TRUE(StartAtMainMenu(session));
-  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 5, "Enter new question"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Caf\xC3\xA9 {is} coffee.\r", 12,
-                                "Which would be the answer? T or F?"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "t", 22, "Save this question? (Y/N)"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "y", 23, "Press any key to continue"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Q", 2, kTrueFalseMenu));
-  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "y", 3, "How many choices"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "3", 5, "Enter question"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "Which is 2 = 2?\r", 12, "(a,b or c)"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "b", 1, "Enter the first choice:"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "no\r", 3, "Enter the second choice:"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "yes\r", 5, "Enter the third choice:"));
-  ASSERT_TRUE(
-      SendAndWaitForRow(session, "~maybe\r", 22, "Save this question? (Y/N)"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 23, "Press any key to continue"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "q", 2, kMultipleChoiceMenu));
-  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
+  ASSERT_TRUE(EnterTrueFalseQuestion(session, "Caf\xC3\xA9 {is} coffee.", "t"));
+  ASSERT_TRUE(EnterMultipleChoiceQuestion(
+      session, {"Which is 2 = 2?", "b", {"no", "yes", "~maybe"}}));
   session.Send("5");
   ASSERT_EQ(session.WaitForExit(), 0);
 

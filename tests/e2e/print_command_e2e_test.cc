@@ -26,6 +26,23 @@ constexpr char kRecordingScript[] =
     "cat > \"runs/$n/stdin.part\"\n"
     "mv \"runs/$n/stdin.part\" \"runs/$n/stdin\"\n";
 
+// A session whose printer is a print command that records what each of its
+// runs read in runs/N/stdin.
+class RecordingSession : public PtySession {
+ public:
+  RecordingSession() : PtySession(Options()) {
+    folder().Write("record.sh", kRecordingScript);
+    EXPECT_EQ(::mkdir(folder().PathOf("runs").c_str(), 0755), 0);
+  }
+
+ private:
+  static SessionOptions Options() {
+    SessionOptions options;
+    options.printer = "|sh record.sh";
+    return options;
+  }
+};
+
 // Types a heading of two lines in the header maker (é and è from the
 // keyboard) and waits for the main menu: the job is open.
 ::testing::AssertionResult PrintHeading(PtySession& session) {
@@ -44,11 +61,7 @@ constexpr char kRecordingScript[] =
 class OpenJobTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(OpenJobTest, EndingBySignalDeliversTheOpenJobWhole) {
-  SessionOptions options;
-  options.printer = "|sh record.sh";
-  PtySession session(options);
-  session.folder().Write("record.sh", kRecordingScript);
-  ASSERT_EQ(::mkdir(session.folder().PathOf("runs").c_str(), 0755), 0);
+  RecordingSession session;
   ASSERT_TRUE(PrintHeading(session));
 
   session.Signal(GetParam());
@@ -68,11 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, OpenJobTest,
                          });
 
 TEST(PrintCommandE2eTest, TheRunTimeErrorReportEndsTheOpenJobFirst) {
-  SessionOptions options;
-  options.printer = "|sh record.sh";
-  PtySession session(options);
-  session.folder().Write("record.sh", kRecordingScript);
-  ASSERT_EQ(::mkdir(session.folder().PathOf("runs").c_str(), 0755), 0);
+  RecordingSession session;
   // A question line without its count: the listing prints its heading and
   // rule, then ends the program at that line.
   session.folder().Write("mcquest.dat", "x Not a count\r\n");
@@ -90,11 +99,7 @@ TEST(PrintCommandE2eTest, TheRunTimeErrorReportEndsTheOpenJobFirst) {
 }
 
 TEST(PrintCommandE2eTest, TheInvalidCodeBoxEndsTheOpenJobWithTheProgram) {
-  SessionOptions options;
-  options.printer = "|sh record.sh";
-  PtySession session(options);
-  session.folder().Write("record.sh", kRecordingScript);
-  ASSERT_EQ(::mkdir(session.folder().PathOf("runs").c_str(), 0755), 0);
+  RecordingSession session;
   session.folder().Write("tfquest.dat", "T Water is wet.\r\n");
   ASSERT_TRUE(StartAtMainMenu(session));
   ASSERT_TRUE(SendAndWaitForText(session, "2", kTrueFalseMenu));

@@ -26,6 +26,68 @@ std::string QuestionText(int code) {
          std::string(70, static_cast<char>('a' + code % 26));
 }
 
+// The bank of kQuestions true/false questions.
+std::string Bank() {
+  std::string bank;
+  for (int code = 1; code <= kQuestions; ++code) {
+    bank += "T" + QuestionText(code) + "\r\n";
+  }
+  return bank;
+}
+
+// A FIFO as the printer, its reader open but taking nothing until the test
+// reads, at the smallest size a pipe can have (one page): the listing fills
+// it within a few dozen questions.
+class HeldPrinter {
+ public:
+  HeldPrinter() : fifo_(pipes_.PathOf("printer.fifo")) {
+    if (::mkfifo(fifo_.c_str(), 0600) != 0) return;
+    reader_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader_ >= 0) capacity_ = ::fcntl(reader_, F_SETPIPE_SZ, 1);
+  }
+  ~HeldPrinter() {
+    if (reader_ >= 0) ::close(reader_);
+  }
+  HeldPrinter(const HeldPrinter&) = delete;
+  HeldPrinter& operator=(const HeldPrinter&) = delete;
+
+  bool ready() const { return capacity_ > 0; }
+  const std::string& fifo() const { return fifo_; }
+  int reader() const { return reader_; }
+  int capacity() const { return capacity_; }
+  // The bytes in the pipe, or -1.
+  int Held() const {
+    int held = 0;
+    return ::ioctl(reader_, FIONREAD, &held) == 0 ? held : -1;
+  }
+
+ private:
+  WorkFolder pipes_;
+  std::string fifo_;
+  int reader_ = -1;
+  int capacity_ = -1;
+};
+
+// Lists Bank() on `printer` from the true/false menu until the program is
+// held up in its printer write with more than `held` bytes in the pipe.
+::testing::AssertionResult ListUntilHeldUp(PtySession& session,
+                                           const HeldPrinter& printer,
+                                           int held) {
+  session.folder().Write("tfquest.dat", Bank());
+  ::testing::AssertionResult step = StartAtMainMenu(session);
+  if (step) step = SendAndWaitForRow(session, "2", 2, kTrueFalseMenu);
+  if (!step) return step;
+  session.Send("4");
+  // Asleep with bytes in the pipe and the listing not at its end.
+  if (session.WaitUntil([&] {
+        return printer.Held() > held &&
+               session.Row(2).find(kTrueFalseMenu) == std::string::npos;
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "never held up\n" << session.Dump();
+}
+
 // Whether some row begins with the listed line of `code`.
 bool Listed(const PtySession& session, int code) {
   const std::string start = std::to_string(code) + ",";
@@ -36,20 +98,14 @@ bool Listed(const PtySession& session, int code) {
 }
 
 TEST(SlowPrinterE2eTest, TheScreenShowsTheListingUpToTheLineThePrinterHolds) {
-  WorkFolder pipes;
-  const std::string fifo = pipes.PathOf("printer.fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  // The smallest pipe (one page): the listing fills it within a few dozen
-  // questions.
-  const int capacity = ::fcntl(reader, F_SETPIPE_SZ, 1);
-  ASSERT_GT(capacity, 0);
+  const HeldPrinter printer;
+  ASSERT_TRUE(printer.ready());
+  const int reader = printer.reader();
+  const int capacity = printer.capacity();
 
   SessionOptions options;
-  options.printer = fifo;
+  options.printer = printer.fifo();
   PtySession session(options);
-  std::string bank;
   std::string printed =
       "   TALNO -- Questions listing \r\n"
       "--------------------------------\r\n"
@@ -57,24 +113,13 @@ TEST(SlowPrinterE2eTest, TheScreenShowsTheListingUpToTheLineThePrinterHolds) {
   // Where in the printed bytes each question's lines end.
   std::vector<size_t> question_end(kQuestions + 1, 0);
   for (int code = 1; code <= kQuestions; ++code) {
-    bank += "T" + QuestionText(code) + "\r\n";
     printed +=
         std::to_string(code) + "," + QuestionText(code) + "   Ans:T\r\n  \r\n";
     question_end[code] = printed.size();
   }
   ASSERT_GT(printed.size(), static_cast<size_t>(capacity) * 2);
-  session.folder().Write("tfquest.dat", bank);
-  ASSERT_TRUE(StartAtMainMenu(session));
-  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
-
-  session.Send("4");
   // Held up: the pipe is full and the program sleeps in its printer write.
-  ASSERT_TRUE(session.WaitUntil([&] {
-    int held = 0;
-    // Asleep with bytes in the pipe and the listing not at its end.
-    return ::ioctl(reader, FIONREAD, &held) == 0 && held > capacity / 2 &&
-           session.Row(2).find(kTrueFalseMenu) == std::string::npos;
-  })) << session.Dump();
+  ASSERT_TRUE(ListUntilHeldUp(session, printer, capacity / 2));
   ASSERT_TRUE(session.Running());
   int held = 0;
   ASSERT_EQ(::ioctl(reader, FIONREAD, &held), 0);
@@ -107,37 +152,21 @@ TEST(SlowPrinterE2eTest, TheScreenShowsTheListingUpToTheLineThePrinterHolds) {
   ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
   session.Send("5");
   EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
-  ::close(reader);
 }
 
 TEST(SlowPrinterE2eTest, ATerminalGoneWhileThePrinterHeldUpEndsWithTheReport) {
-  WorkFolder pipes;
-  const std::string fifo = pipes.PathOf("printer.fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 1), 0);
+  const HeldPrinter printer;
+  ASSERT_TRUE(printer.ready());
+  const int reader = printer.reader();
   // In a session of its own, the terminal is not its controlling terminal:
   // when the terminal goes there is no hang-up, only writes that fail.
   SessionOptions options;
-  options.printer = fifo;
+  options.printer = printer.fifo();
   options.binary = "/bin/sh";
   options.arguments = {"-c", "setsid sh -c '" + std::string(TALNO_BINARY) +
                                  " 2> err; echo $? > status'"};
   PtySession session(options);
-  std::string bank;
-  for (int code = 1; code <= kQuestions; ++code) {
-    bank += "T" + QuestionText(code) + "\r\n";
-  }
-  session.folder().Write("tfquest.dat", bank);
-  ASSERT_TRUE(StartAtMainMenu(session));
-  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
-  session.Send("4");
-  ASSERT_TRUE(session.WaitUntil([&] {
-    int held = 0;
-    return ::ioctl(reader, FIONREAD, &held) == 0 && held > 0 &&
-           session.Row(2).find(kTrueFalseMenu) == std::string::npos;
-  })) << session.Dump();
+  ASSERT_TRUE(ListUntilHeldUp(session, printer, 0));
 
   session.CloseTerminal();
   // The printer takes bytes again; the listing goes on writing to a
@@ -154,7 +183,6 @@ TEST(SlowPrinterE2eTest, ATerminalGoneWhileThePrinterHeldUpEndsWithTheReport) {
     pollfd ready{reader, POLLIN, 0};
     (void)::poll(&ready, 1, 10);  // only a wait: the loop reads again
   }
-  ::close(reader);
   EXPECT_EQ(session.folder().Read("status"),
             std::optional<std::string>("101\n"));
   EXPECT_EQ(
