@@ -1,0 +1,35 @@
+// Finding questions by words: a text folded to small unaccented letters
+// (code page 437), so that "eleve" finds "Élève", and the words of a search
+// line, each of which a question must hold.
+#ifndef TALNO_EDITOR_FIND_WORDS_H_
+#define TALNO_EDITOR_FIND_WORDS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talno {
+
+// Capitals to small letters and each accented letter to its plain one
+// ("æ" to "ae", "ß" to "ss"); every other byte stays as it is.
+std::string FoldForFind(std::string_view cp437);
+
+// The folded words of a search line, split at blanks.
+std::vector<std::string> WordsToFind(std::string_view line);
+
+// Whether `folded` (a FoldForFind result) holds every word.
+bool HoldsEveryWord(std::string_view folded,
+                    const std::vector<std::string>& words);
+
+// The index of the first entry after `from` that holds every word, going on
+// from the start after the last entry and ending with `from` itself; -1
+// when none does (or there are no words).
+int NextHolding(const std::vector<std::string>& folded, int from,
+                const std::vector<std::string>& words);
+// How many entries hold every word.
+int CountHolding(const std::vector<std::string>& folded,
+                 const std::vector<std::string>& words);
+
+}  // namespace talno
+
+#endif  // TALNO_EDITOR_FIND_WORDS_H_
