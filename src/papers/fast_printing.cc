@@ -1,7 +1,9 @@
 // The fast-printing generator: a count, then the codes as typed, several to
 // a line; each question printed under its running number.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "papers/answer_key.h"
 #include "papers/generators.h"
@@ -63,16 +65,54 @@ void ShowInvalidCodeBox(Console& console) {
   console.GotoXY(1, 7);
 }
 
-void PrintFastTest(Machine& machine, const FastPrintVariant& variant,
-                   PrintJob& job) {
-  Console& console = machine.console;
+void WriteTitle(Console& console) {
   console.ClrScr();
   console.TextColor(4);
   console.WriteLn(
       "                           FAST PRINTING MODE                    ");
   console.WriteLn(
       "                           ==================                    ");
+}
 
+// The question loop: for each code from `next_code`, the question found,
+// its answer recorded, the probe and the printed lines, until `count`
+// questions are printed (at least one). False when the question file is
+// missing: NoDataCaution has been shown and nothing printed.
+bool PrintQuestions(Machine& machine, QuestionFiles& files, AnswerKey& key,
+                    int16_t count, const std::function<int16_t()>& next_code) {
+  int16_t number = 0;
+  do {
+    if (!files.Open()) {
+      NoDataCaution(machine);
+      return false;
+    }
+    const PrintedQuestion question = files.Find(next_code());
+    RecordAnswer(key, question.answer);
+    ++number;
+    ProbePrinter(machine, " ");
+    PrintQuestionLine(machine.printer, number, question);
+    PrintChoiceLines(machine.printer, question);
+  } while (number < count);
+  return true;
+}
+
+// After the loop, both ways: the answer key made durable and offered when
+// questions were printed, the files closed and the default buffer back.
+void FinishTest(Machine& machine, const FastPrintVariant& variant,
+                QuestionFiles& files, AnswerKey& key, bool printed) {
+  if (printed) {
+    SaveAnswerKey(key);
+    OfferAnswerList(key, variant.offer);
+  }
+  files.Close();
+  CloseAnswerKey(key);
+  machine.console.SetLineBuffer(Console::kDefaultLineBuffer);
+}
+
+void PrintFastTest(Machine& machine, const FastPrintVariant& variant,
+                   PrintJob& job) {
+  Console& console = machine.console;
+  WriteTitle(console);
   console.TextColor(14);
   // What follows the count on its line is dropped below, with the buffer.
   const int16_t count =
@@ -91,15 +131,7 @@ void PrintFastTest(Machine& machine, const FastPrintVariant& variant,
   console.SetLineBuffer(kCodeLineBuffer);
 
   QuestionFiles files(machine, variant.kind);
-  int16_t number = 0;
-  do {
-    if (!files.Open()) {
-      NoDataCaution(machine);
-      files.Close();
-      CloseAnswerKey(key);
-      console.SetLineBuffer(Console::kDefaultLineBuffer);
-      return;
-    }
+  const auto typed_code = [&]() -> int16_t {
     const int16_t code = console.ReadInt();
     const int status = machine.io.Read();
     if (status == kInvalidNumericFormat) {
@@ -110,20 +142,10 @@ void PrintFastTest(Machine& machine, const FastPrintVariant& variant,
       throw ProgramEnd{0};
     }
     if (status != kIoOk) throw RuntimeError(status);
-
-    const PrintedQuestion question = files.Find(code);
-    RecordAnswer(key, question.answer);
-    ++number;
-    ProbePrinter(machine, " ");
-    PrintQuestionLine(machine.printer, number, question);
-    PrintChoiceLines(machine.printer, question);
-  } while (number < count);
-
-  SaveAnswerKey(key);
-  OfferAnswerList(key, variant.offer);
-  files.Close();
-  CloseAnswerKey(key);
-  console.SetLineBuffer(Console::kDefaultLineBuffer);
+    return code;
+  };
+  const bool printed = PrintQuestions(machine, files, key, count, typed_code);
+  FinishTest(machine, variant, files, key, printed);
 }
 
 // Back at the menu the test is finished: a print command gets it as a job.
@@ -142,6 +164,32 @@ void FastPrintTrueFalseTest(Machine& machine) {
 void FastPrintMultipleChoiceTest(Machine& machine) {
   FastPrintTest(machine,
                 kVariants[static_cast<int>(QuestionKind::kMultipleChoice)]);
+}
+
+void FastPrintChosenTest(Machine& machine, QuestionKind kind,
+                         const std::vector<int16_t>& codes) {
+  if (codes.empty()) return;
+  const FastPrintVariant& variant = kVariants[static_cast<int>(kind)];
+  const auto count = static_cast<int16_t>(codes.size());
+  PrintJob job(machine.printer, {TestTitle(count), "test"});
+  Console& console = machine.console;
+  WriteTitle(console);
+  console.TextColor(14);
+  console.WriteLn(
+      "Please turn on your printer and make sure that it is ON LINE .");
+  // The codes stand where the typed ones would, in the colour of their echo.
+  console.TextColor(3);
+  std::string typed;
+  for (const int16_t code : codes) typed += std::to_string(code) + " ";
+  console.WriteLn(typed);
+
+  AnswerKey key(machine);
+  StartAnswerKey(key);
+  QuestionFiles files(machine, variant.kind);
+  size_t next = 0;
+  const bool printed = PrintQuestions(machine, files, key, count,
+                                      [&] { return codes[next++]; });
+  FinishTest(machine, variant, files, key, printed);
 }
 
 }  // namespace talno

@@ -25,7 +25,8 @@ struct Subcommand {
 };
 
 // Words that, as the first argument, hand the command line to a subcommand;
-// a folder of that name is given as ./NAME.
+// a folder of that name is given as ./NAME. "edit" is another such word: it
+// runs the full screen with the bank editor.
 constexpr std::array<Subcommand, 2> kSubcommands{{
     {"export", RunExport},
     {"import", RunImport},
@@ -33,6 +34,7 @@ constexpr std::array<Subcommand, 2> kSubcommands{{
 
 constexpr char kUsage[] =
     "Usage: talno [--help|-h] [--version|-V] [FOLDER]\n"
+    "       talno edit [FOLDER]\n"
     "       talno export [--format gift|aiken|csv] [--kind tf|mc|both] "
     "[FOLDER]\n"
     "       talno import [--format gift|aiken|csv] [--skip-invalid] FILE "
@@ -46,6 +48,9 @@ constexpr char kHelp[] =
     "current folder: the question bank, answer.dat and the printer file LPT1\n"
     "are kept there. Give a folder named export or import as ./export or\n"
     "./import.\n"
+    "\n"
+    "talno edit opens the bank editor instead of the menus: browse, find,\n"
+    "correct and remove questions, pick a test to print, undo any change.\n"
     "\n"
     "talno export writes the bank to standard output as GIFT or Aiken (for\n"
     "learning platforms) or CSV (for spreadsheets); talno import adds the\n"
@@ -95,19 +100,8 @@ CommandLine RefusedOption(char* argv[]) {
   return Mistake("unknown option '" + std::string(given) + "'");
 }
 
-}  // namespace
-
-CommandLine ReadCommandLine(int argc, char* argv[]) {
-  if (argc > 1) {
-    for (const Subcommand& subcommand : kSubcommands) {
-      if (argv[1] == subcommand.name) {
-        CommandLine command;
-        command.request = CommandLine::Request::kSubcommand;
-        command.subcommand = subcommand.run;
-        return command;
-      }
-    }
-  }
+// The options and the folder, from argv[1] on.
+CommandLine ReadOptions(int argc, char* argv[]) {
   CommandLine command;
   bool help = false;
   bool version = false;
@@ -136,6 +130,29 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
     command.folder = argv[optind];
   }
   return command;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, char* argv[]) {
+  if (argc > 1) {
+    for (const Subcommand& subcommand : kSubcommands) {
+      if (argv[1] == subcommand.name) {
+        CommandLine command;
+        command.request = CommandLine::Request::kSubcommand;
+        command.subcommand = subcommand.run;
+        return command;
+      }
+    }
+    if (std::string_view(argv[1]) == "edit") {
+      // The same options and folder after the word, which stands in for
+      // the program's name.
+      CommandLine command = ReadOptions(argc - 1, argv + 1);
+      command.editor = command.request == CommandLine::Request::kRunProgram;
+      return command;
+    }
+  }
+  return ReadOptions(argc, argv);
 }
 
 // A complaint on standard error that cannot be written changes nothing: the

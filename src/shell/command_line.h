@@ -1,5 +1,6 @@
-// The command line: talno [--help|-h] [--version|-V] [FOLDER], and the
-// subcommands named by a first argument.
+// The command line: talno [--help|-h] [--version|-V] [FOLDER], talno edit
+// [FOLDER] for the bank editor, and the subcommands named by a first
+// argument.
 #ifndef TALNO_SHELL_COMMAND_LINE_H_
 #define TALNO_SHELL_COMMAND_LINE_H_
 
@@ -24,6 +25,7 @@ struct CommandLine {
   };
   Request request = Request::kRunProgram;
   std::optional<std::string> folder;
+  bool editor = false;  // `talno edit`: the bank editor instead of the menus
   std::string mistake;
   SubcommandMain subcommand = nullptr;
 };

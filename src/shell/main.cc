@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/bank_editor.h"
 #include "platform/files/file_host.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
@@ -67,7 +68,11 @@ int main(int argc, char* argv[]) {
   // Every way out has unwound the screens (closing their files) by the time
   // it reaches a handler here.
   try {
-    TitleScreen(machine);
+    if (command.editor) {
+      EditBank(machine);
+    } else {
+      TitleScreen(machine);
+    }
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   } catch (const RuntimeError& error) {
