@@ -33,6 +33,7 @@ struct Change {
   QuestionKind kind;
   int code = 0;
   EditableQuestion before;  // the question as it was
+  EditableQuestion after;   // as the correction left it
 };
 
 class Editor {
@@ -149,9 +150,10 @@ void Editor::Correct() {
       machine_.console, view.kind, code, before,
       [&](const EditableQuestion& question) -> std::string {
         const EditOutcome outcome =
-            ReplaceQuestion(machine_, view.kind, code, question);
+            ReplaceQuestion(machine_, view.kind, code, question, &before);
         if (!outcome.done) return "Not saved: " + outcome.refused;
-        changes_.push_back({Change::What::kCorrected, view.kind, code, before});
+        changes_.push_back(
+            {Change::What::kCorrected, view.kind, code, before, question});
         return "";
       });
   view.Load(machine_);
@@ -172,9 +174,10 @@ void Editor::Remove() {
                            : "? Y/N");
   if (!AskYesNo(machine_.console, view, question)) return;
   const EditableQuestion before = view.selected();
-  const EditOutcome outcome = RemoveQuestion(machine_, view.kind, code);
+  const EditOutcome outcome =
+      RemoveQuestion(machine_, view.kind, code, &before);
   if (outcome.done) {
-    changes_.push_back({Change::What::kRemoved, view.kind, code, before});
+    changes_.push_back({Change::What::kRemoved, view.kind, code, before, {}});
     view.MarksAfterRemoval(code);
     message_ = {"Question " + std::to_string(code) + " is removed.", kInfo};
   } else {
@@ -219,7 +222,8 @@ void Editor::Undo() {
   std::string what;
   switch (change.what) {
     case Change::What::kCorrected:
-      outcome = ReplaceQuestion(machine_, change.kind, change.code, change.before);
+      outcome = ReplaceQuestion(machine_, change.kind, change.code,
+                                change.before, &change.after);
       what = "the correction of question " + std::to_string(change.code);
       break;
     case Change::What::kRemoved:
@@ -260,7 +264,7 @@ void Editor::Restore() {
   }
   const EditOutcome outcome = RestoreLastStartOver(machine_, view.kind);
   if (outcome.done) {
-    changes_.push_back({Change::What::kRestored, view.kind, 0, {}});
+    changes_.push_back({Change::What::kRestored, view.kind, 0, {}, {}});
     view.marks.clear();
     message_ = {"The kept bank is back.", kInfo};
   } else {

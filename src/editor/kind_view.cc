@@ -24,7 +24,7 @@ void KindView::Load(Machine& machine) {
   // The stamp first: a change made while the files are read is seen the
   // next time round.
   stamp = StampBank(machine, kind);
-  contents = ReadBankContents(machine, kind);
+  contents = ReadEditableBank(machine, kind);
   folded.clear();
   folded.reserve(contents.questions.size());
   for (const EditableQuestion& question : contents.questions) {

@@ -42,7 +42,7 @@ struct KindView {
   void MarksAfterInsertion(int code);
 
   QuestionKind kind;
-  BankContents contents;
+  EditableBank contents;
   BankStamp stamp;
   std::vector<std::string> folded;  // FoldForFind of text and choices
   ScrollingList list;

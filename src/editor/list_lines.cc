@@ -12,7 +12,7 @@ namespace {
 
 using namespace look;
 
-constexpr size_t kFindLength = 48;
+constexpr size_t kFindLength = 40;
 constexpr int kFindPrompt = 6;  // "Find: "
 constexpr int kMaxCodeDigits = 5;
 

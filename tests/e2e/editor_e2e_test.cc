@@ -87,5 +87,186 @@ TEST(EditorE2eTest, BrowsesBothKindsAndEndsWithStatusZero) {
   EXPECT_TRUE(FileHolds(session, "tfquest.dat", kTrueFalseBank));
 }
 
+TEST(EditorE2eTest, FindsAWordWithItsAccentsFoldedAndCountsTheMatches) {
+  PtySession session(EditorOptions());
+  WriteBank(session);
+  ASSERT_TRUE(StartEditor(session));
+  ASSERT_TRUE(SendAndWaitForRow(session, "/ELEVE", 23, "Find: ELEVE"));
+  EXPECT_NE(session.Row(23).find("1 question holds them"), std::string::npos)
+      << session.Dump();
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitUntil([&] { return Selected(session, 5); }))
+      << session.Dump();
+  EXPECT_NE(session.Row(5).find("L'élève lit un livre."), std::string::npos);
+  // Two words, both needed: "is" alone is in three questions.
+  session.Send(std::string(5, '\x7f') + "is");
+  ASSERT_TRUE(session.WaitForRow(23, "3 questions hold them")) << session.Dump();
+  session.Send(" sun\r");
+  ASSERT_TRUE(session.WaitUntil([&] { return Selected(session, 3); }))
+      << session.Dump();
+  // Esc closes the line; F3 goes on with the same words, wrapping round.
+  ASSERT_TRUE(SendAndWaitForRow(session, kEsc, 23, "Q or Esc leaves"));
+  session.PressFunctionKey(3);
+  ASSERT_TRUE(session.WaitForRow(23, "Question 1 holds")) << session.Dump();
+  EXPECT_TRUE(Selected(session, 3));
+}
+
+TEST(EditorE2eTest, CorrectsTheTextAndTheAnswerOfATrueFalseQuestion) {
+  PtySession session(EditorOptions());
+  WriteBank(session);
+  ASSERT_TRUE(StartEditor(session));
+  session.Press(VTERM_KEY_DOWN);
+  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 1,
+                                "CORRECT TRUE/FALSE QUESTION 2"));
+  // The cursor stands after the text.
+  EXPECT_EQ(session.Cursor(), (CursorPosition{14 + 11, 3})) << session.Dump();
+  session.Send(std::string(4, '\x7f') + "cold.");
+  session.Press(VTERM_KEY_DOWN);
+  session.Send("x");
+  ASSERT_TRUE(session.WaitForRow(23, "The answer is T or F.")) << session.Dump();
+  session.Send("t");
+  session.PressFunctionKey(2);
+  ASSERT_TRUE(session.WaitForRow(23, "Question 2 is saved.")) << session.Dump();
+  EXPECT_NE(session.Row(4).find("T        Ice is cold."), std::string::npos)
+      << session.Dump();
+  EXPECT_TRUE(FileHolds(session, "tfquest.dat",
+                        "T The sun is a star.\r\n"
+                        "T Ice is cold.\r\n"
+                        "T L'\x82l\x8Ave lit un livre.\r\n"
+                        "F Fish fly.\r\n"));
+
+  // Esc after a change asks; N drops it and the file stays as it is.
+  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 1, "QUESTION 2"));
+  session.Send("!");
+  ASSERT_TRUE(SendAndWaitForRow(session, kEsc, 23, "Keep the changes?"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "n", 1, kTrueFalseTitle));
+  EXPECT_TRUE(FileHolds(session, "tfquest.dat",
+                        "T The sun is a star.\r\n"
+                        "T Ice is cold.\r\n"
+                        "T L'\x82l\x8Ave lit un livre.\r\n"
+                        "F Fish fly.\r\n"));
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST(EditorE2eTest, AFourthChoiceMovesTheGroupToTheFileOfFourChoices) {
+  PtySession session(EditorOptions());
+  WriteBank(session);
+  ASSERT_TRUE(StartEditor(session));
+  ASSERT_TRUE(SendAndWaitForRow(session, "\t", 1, kMultipleChoiceTitle));
+  session.Send("3\r");
+  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 1,
+                                "CORRECT MULTIPLE-CHOICE QUESTION 3"));
+  // To choice b, and a new choice after it: the answer a stays a.
+  for (int i = 0; i < 3; ++i) session.Press(VTERM_KEY_DOWN);
+  session.PressFunctionKey(7);
+  session.Send("Rust");
+  session.PressFunctionKey(2);
+  ASSERT_TRUE(session.WaitForRow(23, "Question 3 is saved.")) << session.Dump();
+  const MultipleChoiceBankBytes after = BankBytes({
+      {3, 'b', "Which is even?", {"1", "2", "3"}},
+      {5, 'e', "Pick the fifth.", {"v", "w", "x", "y", "z"}},
+      {4, 'a', "Which is red?", {"Blood", "Grass", "Rust", "Sky"}},
+      {4, 'c', "Which is a bird?", {"Cat", "Dog", "Owl", "Ant"}},
+  });
+  for (int file = 0; file < 4; ++file) {
+    EXPECT_TRUE(FileHolds(session, MultipleChoiceBankBytes::kFileNames[file],
+                          after.Bytes(file)));
+  }
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST(EditorE2eTest, RemovesOneOfEachKindAndUndoesBackToTheOpeningBytes) {
+  PtySession session(EditorOptions());
+  WriteBank(session);
+  const MultipleChoiceBankBytes opening = MultipleChoiceBank();
+  ASSERT_TRUE(StartEditor(session));
+  session.Press(VTERM_KEY_DOWN);
+  session.Press(VTERM_KEY_DEL);
+  ASSERT_TRUE(session.WaitForRow(
+      23, "Remove question 2? The questions after it move up one code. Y/N"))
+      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "y", 23, "Question 2 is removed."));
+  EXPECT_TRUE(FileHolds(session, "tfquest.dat",
+                        "T The sun is a star.\r\n"
+                        "T L'\x82l\x8Ave lit un livre.\r\n"
+                        "F Fish fly.\r\n"));
+
+  ASSERT_TRUE(SendAndWaitForRow(session, "\t", 1, kMultipleChoiceTitle));
+  session.Send("2\r");
+  session.Press(VTERM_KEY_DEL);
+  ASSERT_TRUE(session.WaitForRow(23, "Remove question 2?"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 23, "Question 2 is removed."));
+  const MultipleChoiceBankBytes removed = BankBytes({
+      {3, 'b', "Which is even?", {"1", "2", "3"}},
+      {3, 'a', "Which is red?", {"Blood", "Grass", "Sky"}},
+      {4, 'c', "Which is a bird?", {"Cat", "Dog", "Owl", "Ant"}},
+  });
+  for (int file = 0; file < 4; ++file) {
+    EXPECT_TRUE(FileHolds(session, MultipleChoiceBankBytes::kFileNames[file],
+                          removed.Bytes(file)));
+  }
+  // A correction on top, then undo, undo, undo.
+  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 1, "QUESTION 2"));
+  session.Send("??");
+  session.PressFunctionKey(2);
+  ASSERT_TRUE(session.WaitForRow(23, "Question 2 is saved."));
+  ASSERT_TRUE(SendAndWaitForRow(session, "u", 23, "Undone: the correction"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "u", 23, "Undone: the removal"));
+  for (int file = 0; file < 4; ++file) {
+    EXPECT_TRUE(FileHolds(session, MultipleChoiceBankBytes::kFileNames[file],
+                          opening.Bytes(file)));
+  }
+  ASSERT_TRUE(SendAndWaitForRow(session, "u", 1, kTrueFalseTitle));
+  ASSERT_TRUE(session.WaitForRow(23, "Undone: the removal of question 2."));
+  EXPECT_TRUE(FileHolds(session, "tfquest.dat", kTrueFalseBank));
+  ASSERT_TRUE(SendAndWaitForRow(session, "u", 23, "Nothing to undo"));
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// The marked questions against fast printing of the same codes in the menus:
+// the same printer bytes and the same answer key.
+TEST(EditorE2eTest, PrintsTheMarkedQuestionsAsFastPrintingPrintsTheirCodes) {
+  struct Printout {
+    std::string paper;
+    std::string answers;
+  };
+  Printout from_editor;
+  {
+    PtySession session(EditorOptions());
+    WriteBank(session);
+    ASSERT_TRUE(StartEditor(session));
+    ASSERT_TRUE(SendAndWaitForRow(session, "\t", 1, kMultipleChoiceTitle));
+    session.Send("4\r ");
+    session.Press(VTERM_KEY_HOME);
+    session.Send(" 2\r ");
+    ASSERT_TRUE(session.WaitUntil([&] {
+      return session.Text(12, 6, 5) == "    1" &&
+             session.Text(12, 3, 5) == "    2" &&
+             session.Text(12, 4, 5) == "    3";
+    })) << session.Dump();
+    ASSERT_TRUE(SendAndWaitForText(session, "p", "press \"P\"."));
+    EXPECT_TRUE(session.WaitForText("4 1 2")) << session.Dump();
+    ASSERT_TRUE(SendAndWaitForRow(session, "p", 23, "The test of 3 questions"));
+    session.Send("q");
+    EXPECT_EQ(session.WaitForExit(), 0);
+    from_editor = {session.folder().Read("LPT1").value_or(""),
+                   session.folder().Read("answer.dat").value_or("")};
+  }
+  PtySession session;
+  WriteBank(session);
+  ASSERT_TRUE(StartAtMainMenu(session));
+  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
+  ASSERT_TRUE(SendAndWaitForText(session, "3", "How many questions"));
+  ASSERT_TRUE(SendAndWaitForText(session, "3\r", "Enter the codes"));
+  ASSERT_TRUE(SendAndWaitForText(session, "4 1 2\r", "press \"P\"."));
+  ASSERT_TRUE(SendAndWaitForRow(session, "p", 2, kMultipleChoiceMenu));
+  EXPECT_TRUE(FileHolds(session, "LPT1", from_editor.paper));
+  EXPECT_TRUE(FileHolds(session, "answer.dat", from_editor.answers));
+  EXPECT_EQ(from_editor.answers, "c\r\nb\r\ne\r\n");
+}
+
 }  // namespace
 }  // namespace talno::e2e
