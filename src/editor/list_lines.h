@@ -7,7 +7,7 @@
 
 #include "editor/kind_view.h"
 #include "editor/list_screen.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/keys.h"
 
 namespace talno {

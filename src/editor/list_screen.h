@@ -8,7 +8,7 @@
 
 #include "bank/question_kind.h"
 #include "editor/kind_view.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace talno {
 

@@ -8,7 +8,7 @@
 
 #include "bank/bank_edits.h"
 #include "bank/question_kind.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace talno {
 

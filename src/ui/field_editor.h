@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "ui/keys.h"
 
 namespace talno {

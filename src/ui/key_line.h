@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace talno {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace talno {
 
