@@ -3,12 +3,21 @@
 // ways out with and without a change.
 #include "editor/question_form.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/screen_test.h"
 
-namespace talno::testing {
+namespace talno {
+
+// A question as a failure message shows it.
+void PrintTo(const EditableQuestion& question, std::ostream* out) {
+  *out << "'" << question.answer << "' \"" << question.text << "\"";
+  for (const std::string& choice : question.choices) *out << " / " << choice;
+}
+
+namespace testing {
 namespace {
 
 const std::string kF2 = Extended(60), kF7 = Extended(65), kF8 = Extended(66),
@@ -148,4 +157,5 @@ TEST_F(QuestionFormTest, ARefusedSaveStaysInTheFormWithTheReason) {
 }
 
 }  // namespace
-}  // namespace talno::testing
+}  // namespace testing
+}  // namespace talno
