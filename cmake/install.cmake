@@ -17,8 +17,10 @@ install(FILES ${CMAKE_BINARY_DIR}/talno.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# A menu entry that opens TALNO in a terminal, working in ~/talno.
+# Two menu entries that open TALNO in a terminal, working in ~/talno: the
+# program, and its bank editor.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/talno.desktop
+              ${CMAKE_SOURCE_DIR}/docs/talno-edit.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The README's pictures, at the same place relative to it.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images

@@ -18,7 +18,8 @@ dpkg-deb -f "$deb" Depends | grep -q 'libncursesw6' ||
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/talno ./usr/share/man/man1/talno.1.gz \
     ./usr/share/doc/talno/README.md ./usr/share/doc/talno/copyright \
-    ./usr/share/doc/talno/changelog.gz ./usr/share/applications/talno.desktop; do
+    ./usr/share/doc/talno/changelog.gz ./usr/share/applications/talno.desktop \
+    ./usr/share/applications/talno-edit.desktop; do
   printf '%s\n' "$files" | grep -qx "$file" || fail "$file is not in the package"
 done
 
