@@ -6,35 +6,58 @@
 namespace talno {
 namespace {
 
-// The plain form of the letters 128 to 167 and of the sharp s (225); an
-// empty entry leaves the byte as it is.
+// The plain form of the letters 128 to 167; an empty entry leaves the byte
+// as it is.
 constexpr std::array<const char*, 40> kAccented = {
-    "c", "u", "e", "a", "a", "a", "a", "c",   // Ç ü é â ä à å ç
-    "e", "e", "e", "i", "i", "i", "a", "a",   // ê ë è ï î ì Ä Å
+    "c", "u", "e", "a", "a", "a", "a", "c",    // Ç ü é â ä à å ç
+    "e", "e", "e", "i", "i", "i", "a", "a",    // ê ë è ï î ì Ä Å
     "e", "ae", "ae", "o", "o", "o", "u", "u",  // É æ Æ ô ö ò û ù
-    "y", "o", "u", "", "", "", "", "f",      // ÿ Ö Ü ¢ £ ¥ ₧ ƒ
-    "a", "i", "o", "u", "n", "n", "", "",    // á í ó ú ñ Ñ ª º
+    "y", "o", "u", "", "", "", "", "f",        // ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+    "a", "i", "o", "u", "n", "n", "", "",      // á í ó ú ñ Ñ ª º
 };
-constexpr uint8_t kSharpS = 225;
+constexpr uint8_t kSharpS = 225;  // ß
+
+// Every byte's folded form: one byte, or 0 for the two that fold to two.
+struct FoldTable {
+  std::array<char, 256> single{};
+  FoldTable() {
+    for (int byte = 0; byte < 256; ++byte) {
+      single[byte] = static_cast<char>(byte);
+      if (byte >= 'A' && byte <= 'Z') {
+        single[byte] = static_cast<char>(byte + ('a' - 'A'));
+      } else if (byte >= 128 && byte < 128 + static_cast<int>(kAccented.size())) {
+        const char* plain = kAccented[byte - 128];
+        if (plain[0] != '\0') single[byte] = plain[1] == '\0' ? plain[0] : 0;
+      }
+    }
+    single[kSharpS] = 0;
+  }
+};
+
+const FoldTable& Table() {
+  static const FoldTable table;
+  return table;
+}
 
 }  // namespace
+
+void FoldForFind(std::string_view cp437, std::string& out) {
+  const FoldTable& table = Table();
+  for (const char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    const char folded = table.single[byte];
+    if (folded != 0 || byte == 0) {
+      out += folded;
+    } else {
+      out += byte == kSharpS ? "ss" : "ae";
+    }
+  }
+}
 
 std::string FoldForFind(std::string_view cp437) {
   std::string folded;
   folded.reserve(cp437.size());
-  for (const char c : cp437) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte >= 'A' && byte <= 'Z') {
-      folded += static_cast<char>(byte + ('a' - 'A'));
-    } else if (byte >= 128 && byte < 128 + kAccented.size() &&
-               *kAccented[byte - 128] != '\0') {
-      folded += kAccented[byte - 128];
-    } else if (byte == kSharpS) {
-      folded += "ss";
-    } else {
-      folded += c;
-    }
-  }
+  FoldForFind(cp437, folded);
   return folded;
 }
 
@@ -60,23 +83,20 @@ bool HoldsEveryWord(std::string_view folded,
   return true;
 }
 
-int NextHolding(const std::vector<std::string>& folded, int from,
-                const std::vector<std::string>& words) {
-  const int count = static_cast<int>(folded.size());
-  if (words.empty() || count == 0) return -1;
-  for (int step = 1; step <= count; ++step) {
-    const int index = (from + step) % count;
-    if (HoldsEveryWord(folded[static_cast<size_t>(index)], words)) return index;
+Found FindHolding(const std::vector<std::string>& folded, int from,
+                  const std::vector<std::string>& words) {
+  Found found;
+  if (words.empty()) return found;
+  const int size = static_cast<int>(folded.size());
+  int first = -1;  // the first holding entry up to `from`, for the wrap
+  for (int index = 0; index < size; ++index) {
+    if (!HoldsEveryWord(folded[static_cast<size_t>(index)], words)) continue;
+    ++found.count;
+    if (index > from && found.next < 0) found.next = index;
+    if (index <= from && first < 0) first = index;
   }
-  return -1;
-}
-
-int CountHolding(const std::vector<std::string>& folded,
-                 const std::vector<std::string>& words) {
-  if (words.empty()) return 0;
-  int count = 0;
-  for (const std::string& entry : folded) count += HoldsEveryWord(entry, words);
-  return count;
+  if (found.next < 0) found.next = first;
+  return found;
 }
 
 }  // namespace talno

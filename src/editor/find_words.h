@@ -13,6 +13,8 @@ namespace talno {
 // Capitals to small letters and each accented letter to its plain one
 // ("æ" to "ae", "ß" to "ss"); every other byte stays as it is.
 std::string FoldForFind(std::string_view cp437);
+// The same, appended to `out`.
+void FoldForFind(std::string_view cp437, std::string& out);
 
 // The folded words of a search line, split at blanks.
 std::vector<std::string> WordsToFind(std::string_view line);
@@ -21,14 +23,15 @@ std::vector<std::string> WordsToFind(std::string_view line);
 bool HoldsEveryWord(std::string_view folded,
                     const std::vector<std::string>& words);
 
-// The index of the first entry after `from` that holds every word, going on
-// from the start after the last entry and ending with `from` itself; -1
-// when none does (or there are no words).
-int NextHolding(const std::vector<std::string>& folded, int from,
-                const std::vector<std::string>& words);
-// How many entries hold every word.
-int CountHolding(const std::vector<std::string>& folded,
-                 const std::vector<std::string>& words);
+struct Found {
+  int count = 0;  // how many entries hold every word
+  int next = -1;  // the first of them after `from`, or -1 when none does
+};
+// One pass over the entries. The next one is looked for after `from`, going
+// on from the start after the last entry and ending with `from` itself.
+// With no words nothing is found.
+Found FindHolding(const std::vector<std::string>& folded, int from,
+                  const std::vector<std::string>& words);
 
 }  // namespace talno
 

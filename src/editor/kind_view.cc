@@ -10,10 +10,14 @@ namespace {
 
 // Text and choices apart, so that no word is found across two of them.
 std::string FoldedQuestion(const EditableQuestion& question) {
-  std::string all = FoldForFind(question.text);
+  size_t size = question.text.size();
+  for (const std::string& choice : question.choices) size += choice.size() + 1;
+  std::string all;
+  all.reserve(size);
+  FoldForFind(question.text, all);
   for (const std::string& choice : question.choices) {
     all += '\n';
-    all += FoldForFind(choice);
+    FoldForFind(choice, all);
   }
   return all;
 }

@@ -27,31 +27,29 @@ std::string Matches(int count) {
 Message FindNext(KindView& view, const std::string& words) {
   const std::vector<std::string> wanted = WordsToFind(words);
   if (wanted.empty()) return {"Press / and type the words to find.", kInfo};
-  const int next = NextHolding(view.folded, view.list.selected(), wanted);
-  if (next < 0) return {"No question holds \"" + words + "\".", kWarning};
-  view.list.Select(next);
-  return {"Question " + std::to_string(next + 1) + " holds \"" + words +
-              "\" (" + Matches(CountHolding(view.folded, wanted)) + ").",
+  const Found found = FindHolding(view.folded, view.list.selected(), wanted);
+  if (found.next < 0) return {"No question holds \"" + words + "\".", kWarning};
+  view.list.Select(found.next);
+  return {"Question " + std::to_string(found.next + 1) + " holds \"" + words +
+              "\" (" + Matches(found.count) + ").",
           kInfo};
 }
 
 std::string FindLine(Console& console, KindView& view, std::string words) {
   FieldEditor line(std::move(words), kFindLength);
-  std::string note;
   for (;;) {
     const std::vector<std::string> wanted = WordsToFind(line.text());
+    const Found found = FindHolding(view.folded, view.list.selected(), wanted);
     std::string text = "Find: " + line.text();
     text.resize(kFindPrompt + kFindLength + 2, ' ');
-    text += wanted.empty() ? note : Matches(CountHolding(view.folded, wanted));
+    if (!wanted.empty()) text += Matches(found.count);
     DrawListScreen(console, view, {text, kInfo});
     console.GotoXY(3 + kFindPrompt + static_cast<int>(line.cursor()),
                    kMessageRow);
     const Key key = ReadFullKey(console);
-    note.clear();
     if (key.code == kKeyEsc) return line.text();
     if (key.code == kKeyEnter || key.Is(scan::kF3)) {
-      const int next = NextHolding(view.folded, view.list.selected(), wanted);
-      if (next >= 0) view.list.Select(next);
+      if (found.next >= 0) view.list.Select(found.next);
       continue;
     }
     if (line.Take(key) == FieldEditor::Edit::kNotMine) (void)view.list.Take(key);

@@ -36,12 +36,15 @@ TEST(FindWordsTest, EveryWordMustStandInTheQuestion) {
   };
   for (const Case& c : cases) {
     const std::vector<std::string> words = WordsToFind(c.line);
-    EXPECT_EQ(CountHolding(folded, words), c.count) << c.line;
-    EXPECT_EQ(NextHolding(folded, 0, words), c.next_after_first) << c.line;
+    const Found found = FindHolding(folded, 0, words);
+    EXPECT_EQ(found.count, c.count) << c.line;
+    EXPECT_EQ(found.next, c.next_after_first) << c.line;
   }
   // Wrapping: after the last, from the top; the selection itself comes last.
-  EXPECT_EQ(NextHolding(folded, 3, WordsToFind("sun")), 0);
-  EXPECT_EQ(NextHolding(folded, 0, WordsToFind("sun")), 0);
+  EXPECT_EQ(FindHolding(folded, 3, WordsToFind("sun")).next, 0);
+  EXPECT_EQ(FindHolding(folded, 0, WordsToFind("sun")).next, 0);
+  EXPECT_EQ(FindHolding(folded, 1, WordsToFind("is")).next, 3);
+  EXPECT_EQ(FindHolding(folded, 3, WordsToFind("is")).next, 0);
 }
 
 }  // namespace
