@@ -268,5 +268,74 @@ TEST(EditorE2eTest, PrintsTheMarkedQuestionsAsFastPrintingPrintsTheirCodes) {
   EXPECT_EQ(from_editor.answers, "c\r\nb\r\ne\r\n");
 }
 
+// "Y" in the entry screen keeps the bank it empties; R in the editor brings
+// it back byte for byte, and U puts the new bank back again.
+TEST(EditorE2eTest, RestoresTheBankThatAStartOverKeptAndUndoesTheRestore) {
+  PtySession menus;
+  WriteBank(menus);
+  const MultipleChoiceBankBytes opening = MultipleChoiceBank();
+  ASSERT_TRUE(StartAtMainMenu(menus));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "1", 2, kMultipleChoiceMenu));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "1", 1, "If you want to overwrite"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "y", 3, "How many choices"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "3", 5, "Enter question"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "New?\r", 12, "(a,b or c)"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "a", 1, "Enter the first choice:"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "x\ry\rz\r", 22, "Save this question?"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "y", 23, "Press any key to continue"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "q", 2, kMultipleChoiceMenu));
+  const MultipleChoiceBankBytes started_over =
+      BankBytes({{3, 'a', "New?", {"x", "y", "z"}}});
+  for (int file = 0; file < 4; ++file) {
+    ASSERT_TRUE(FileHolds(menus, MultipleChoiceBankBytes::kFileNames[file],
+                          started_over.Bytes(file)));
+  }
+
+  SessionOptions options = EditorOptions();
+  options.arguments.push_back(menus.folder().path());
+  PtySession editor(options);
+  ASSERT_TRUE(StartEditor(editor));
+  ASSERT_TRUE(SendAndWaitForRow(editor, "\t", 1, kMultipleChoiceTitle));
+  ASSERT_TRUE(SendAndWaitForRow(editor, "r", 23, "Bring back the multiple-choice bank kept"));
+  ASSERT_TRUE(SendAndWaitForRow(editor, "y", 23, "The kept bank is back."));
+  EXPECT_TRUE(editor.WaitForRow(6, "Which is a bird?")) << editor.Dump();
+  for (int file = 0; file < 4; ++file) {
+    EXPECT_TRUE(FileHolds(menus, MultipleChoiceBankBytes::kFileNames[file],
+                          opening.Bytes(file)));
+  }
+  ASSERT_TRUE(SendAndWaitForRow(editor, "u", 23, "Undone: the return of the kept bank."));
+  for (int file = 0; file < 4; ++file) {
+    EXPECT_TRUE(FileHolds(menus, MultipleChoiceBankBytes::kFileNames[file],
+                          started_over.Bytes(file)));
+  }
+  editor.Send("q");
+  EXPECT_EQ(editor.WaitForExit(), 0);
+  menus.Send("5");
+  menus.Send("5");
+  EXPECT_EQ(menus.WaitForExit(), 0);
+}
+
+// A bank that does not read whole: shown as far as it reads, where reading
+// stopped said, and every change refused, the files untouched.
+TEST(EditorE2eTest, ABankThatDoesNotReadWholeIsShownAndNeverChanged) {
+  PtySession session(EditorOptions());
+  WriteBank(session);
+  const std::string broken = "3 b Which is even?\r\nx a Bad count.\r\n";
+  session.folder().Write("mcquest.dat", broken);
+  ASSERT_TRUE(StartEditor(session));
+  ASSERT_TRUE(SendAndWaitForRow(session, "\t", 1, "1 question"));
+  EXPECT_NE(session.Row(23).find("Reading stopped: mcquest.dat line 2"),
+            std::string::npos)
+      << session.Dump();
+  session.Press(VTERM_KEY_DEL);
+  ASSERT_TRUE(session.WaitForRow(23, "Not changed: the files do not read whole"))
+      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 23, "Not changed:"));
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_TRUE(FileHolds(session, "mcquest.dat", broken));
+  EXPECT_TRUE(FileHolds(session, "mcchoice.001", MultipleChoiceBank().Bytes(1)));
+}
+
 }  // namespace
 }  // namespace talno::e2e
