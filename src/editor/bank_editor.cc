@@ -98,9 +98,10 @@ void Editor::Run() {
     KindView& view = Shown();
     if (view.LoadIfChanged(machine_)) {
       // The key was meant for the list as it was: it is not acted on.
-      message_ = {"Another program changed these questions: here they are "
-                  "as they are now.",
-                  kInfo};
+      message_ = {
+          "Another program changed these questions: here they are "
+          "as they are now.",
+          kInfo};
       continue;
     }
     if (view.list.Take(key)) continue;
@@ -157,7 +158,8 @@ void Editor::Correct() {
         return "";
       });
   view.Load(machine_);
-  if (saved) message_ = {"Question " + std::to_string(code) + " is saved.", kInfo};
+  if (saved)
+    message_ = {"Question " + std::to_string(code) + " is saved.", kInfo};
 }
 
 void Editor::Remove() {
@@ -205,14 +207,16 @@ void Editor::Print() {
   FastPrintChosenTest(machine_, view.kind, codes);
   view.Load(machine_);
   message_ = {"The test of " + std::to_string(codes.size()) +
-                  (codes.size() == 1 ? " question is printed." : " questions is printed."),
+                  (codes.size() == 1 ? " question is printed."
+                                     : " questions is printed."),
               kInfo};
 }
 
 void Editor::Undo() {
   if (changes_.empty()) {
-    message_ = {"Nothing to undo: the bank is as it was when the editor opened.",
-                kInfo};
+    message_ = {
+        "Nothing to undo: the bank is as it was when the editor opened.",
+        kInfo};
     return;
   }
   const Change change = changes_.back();
@@ -227,7 +231,8 @@ void Editor::Undo() {
       what = "the correction of question " + std::to_string(change.code);
       break;
     case Change::What::kRemoved:
-      outcome = InsertQuestion(machine_, change.kind, change.code, change.before);
+      outcome =
+          InsertQuestion(machine_, change.kind, change.code, change.before);
       if (outcome.done) view.MarksAfterInsertion(change.code);
       what = "the removal of question " + std::to_string(change.code);
       break;

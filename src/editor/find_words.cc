@@ -9,11 +9,11 @@ namespace {
 // The plain form of the letters 128 to 167; an empty entry leaves the byte
 // as it is.
 constexpr std::array<const char*, 40> kAccented = {
-    "c", "u", "e", "a", "a", "a", "a", "c",    // Ç ü é â ä à å ç
-    "e", "e", "e", "i", "i", "i", "a", "a",    // ê ë è ï î ì Ä Å
+    "c", "u",  "e",  "a", "a", "a", "a", "c",  // Ç ü é â ä à å ç
+    "e", "e",  "e",  "i", "i", "i", "a", "a",  // ê ë è ï î ì Ä Å
     "e", "ae", "ae", "o", "o", "o", "u", "u",  // É æ Æ ô ö ò û ù
-    "y", "o", "u", "", "", "", "", "f",        // ÿ Ö Ü ¢ £ ¥ ₧ ƒ
-    "a", "i", "o", "u", "n", "n", "", "",      // á í ó ú ñ Ñ ª º
+    "y", "o",  "u",  "",  "",  "",  "",  "f",  // ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+    "a", "i",  "o",  "u", "n", "n", "",  "",   // á í ó ú ñ Ñ ª º
 };
 constexpr uint8_t kSharpS = 225;  // ß
 
@@ -25,7 +25,8 @@ struct FoldTable {
       single[byte] = static_cast<char>(byte);
       if (byte >= 'A' && byte <= 'Z') {
         single[byte] = static_cast<char>(byte + ('a' - 'A'));
-      } else if (byte >= 128 && byte < 128 + static_cast<int>(kAccented.size())) {
+      } else if (byte >= 128 &&
+                 byte < 128 + static_cast<int>(kAccented.size())) {
         const char* plain = kAccented[byte - 128];
         if (plain[0] != '\0') single[byte] = plain[1] == '\0' ? plain[0] : 0;
       }

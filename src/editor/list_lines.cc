@@ -52,14 +52,16 @@ std::string FindLine(Console& console, KindView& view, std::string words) {
       if (found.next >= 0) view.list.Select(found.next);
       continue;
     }
-    if (line.Take(key) == FieldEditor::Edit::kNotMine) (void)view.list.Take(key);
+    if (line.Take(key) == FieldEditor::Edit::kNotMine)
+      (void)view.list.Take(key);
   }
 }
 
 Message GoToCode(Console& console, KindView& view, uint8_t first) {
   std::string digits(1, static_cast<char>(first));
   for (;;) {
-    DrawListScreen(console, view, {"Go to the question of code: " + digits, kInfo});
+    DrawListScreen(console, view,
+                   {"Go to the question of code: " + digits, kInfo});
     const Key key = ReadFullKey(console);
     if (key.code == kKeyEsc) return {};
     if (key.code == kKeyBackspace) {
@@ -73,7 +75,8 @@ Message GoToCode(Console& console, KindView& view, uint8_t first) {
         view.list.Select(code - 1);
         return {};
       }
-      if (view.count() == 0) return {"There are no questions to go to.", kWarning};
+      if (view.count() == 0)
+        return {"There are no questions to go to.", kWarning};
       return {"There is no question " + digits + ": the codes run from 1 to " +
                   std::to_string(view.count()) + ".",
               kWarning};

@@ -18,8 +18,7 @@ using namespace look;
 constexpr int kFirstListRow = 3;
 constexpr int kInside = 77;  // columns 2 to 78
 // Where the parts of a list row stand (columns).
-constexpr int kCodeEnd = 7, kAnswerColumn = 10, kMarkEnd = 16,
-              kTextColumn = 19;
+constexpr int kCodeEnd = 7, kAnswerColumn = 10, kMarkEnd = 16, kTextColumn = 19;
 // The multiple-choice screen: a rule under the list, then the choices.
 constexpr int kChoiceRule = 16, kFirstChoiceRow = 17;
 
@@ -50,8 +49,8 @@ void DrawFrame(Console& console, const KindView& view) {
   console.TextColor(kFrame);
   console.WriteLn(DoubleRule(kDoubleTopLeft, kDoubleTopRight));
   for (int row = 2; row <= 23; ++row) {
-    if (row == 22 || (view.kind == QuestionKind::kMultipleChoice &&
-                      row == kChoiceRule)) {
+    if (row == 22 ||
+        (view.kind == QuestionKind::kMultipleChoice && row == kChoiceRule)) {
       console.WriteLn(DoubleRule(kDoubleLeftTee, kDoubleRightTee));
     } else {
       console.WriteLn(FramedRow());
@@ -142,9 +141,9 @@ void WriteMessage(Console& console, const Message& message) {
   console.TextBackground(kBackground);
   console.TextColor(message.colour);
   WriteCell(console, 3, kMessageRow, message.text, kInside - 2);
-  console.GotoXY(3 + static_cast<int>(std::min<size_t>(message.text.size(),
-                                                       kInside - 3)),
-                 kMessageRow);
+  console.GotoXY(
+      3 + static_cast<int>(std::min<size_t>(message.text.size(), kInside - 3)),
+      kMessageRow);
 }
 
 void ShowEditorKeys(Console& console) {

@@ -42,7 +42,9 @@ class Form {
     return question;
   }
   bool Changed() const { return !(Question() == original_); }
-  bool multiple_choice() const { return kind_ == QuestionKind::kMultipleChoice; }
+  bool multiple_choice() const {
+    return kind_ == QuestionKind::kMultipleChoice;
+  }
   size_t choice_count() const { return fields_.size() - 1; }
   size_t field_count() const { return kFirstChoiceField + choice_count(); }
 
@@ -59,10 +61,9 @@ class Form {
   Message AddChoice();
   Message RemoveChoice();
   std::string AnswerHint() const {
-    return multiple_choice()
-               ? std::string("a to ") +
-                     static_cast<char>('a' + choice_count() - 1)
-               : std::string("T or F");
+    return multiple_choice() ? std::string("a to ") +
+                                   static_cast<char>('a' + choice_count() - 1)
+                             : std::string("T or F");
   }
   void DrawField(Console& console, size_t field, int row,
                  const char* label) const;
@@ -77,8 +78,8 @@ class Form {
 int RowOf(size_t field) {
   if (field == kTextField) return kTextRow;
   if (field == kAnswerField) return kAnswerRow;
-  return kFirstChoiceRow + kFieldRows * static_cast<int>(field -
-                                                         kFirstChoiceField);
+  return kFirstChoiceRow +
+         kFieldRows * static_cast<int>(field - kFirstChoiceField);
 }
 
 void Form::DrawField(Console& console, size_t field, int row,
@@ -90,10 +91,11 @@ void Form::DrawField(Console& console, size_t field, int row,
   console.TextColor(current ? kSelectedText : kText);
   console.TextBackground(current ? kSelectedBackground : kBackground);
   if (field == kAnswerField) {
-    WriteCell(console, kFieldColumn, row, std::string(1, answer_ ? answer_ : ' '),
-              1);
+    WriteCell(console, kFieldColumn, row,
+              std::string(1, answer_ ? answer_ : ' '), 1);
   } else {
-    const size_t index = field == kTextField ? 0 : field - kFirstChoiceField + 1;
+    const size_t index =
+        field == kTextField ? 0 : field - kFirstChoiceField + 1;
     fields_[index].Draw(console, kFieldColumn, row, kFieldWidth, kFieldRows);
   }
   console.TextBackground(kBackground);
@@ -120,7 +122,8 @@ void Form::Draw(Console& console, int code, const Message& message) const {
   console.TextColor(kHeading);
   WriteCell(console, kFieldColumn + 3, kAnswerRow, AnswerHint(), 10);
   for (size_t i = 0; i < choice_count(); ++i) {
-    const std::string label = std::string("Choice ") + static_cast<char>('a' + i);
+    const std::string label =
+        std::string("Choice ") + static_cast<char>('a' + i);
     DrawField(console, kFirstChoiceField + i, RowOf(kFirstChoiceField + i),
               label.c_str());
   }
@@ -131,7 +134,8 @@ void Form::Draw(Console& console, int code, const Message& message) const {
                            {"F7", "Add choice"},
                            {"F8", "Remove choice"}});
   } else {
-    WriteKeyLine(console, {{"F2", "Save"}, {"Esc", "Leave"}, {"Up/Down", "Field"}});
+    WriteKeyLine(console,
+                 {{"F2", "Save"}, {"Esc", "Leave"}, {"Up/Down", "Field"}});
   }
   WriteMessage(console, message);
   // The cursor stands in the current field.
@@ -211,7 +215,8 @@ Message Form::RemoveChoice() {
     const auto answer_at = static_cast<size_t>(answer_ - 'a');
     if (answer_at == at) {
       answer_ = 0;
-      message = {"That choice was the answer: give the answer again.", kWarning};
+      message = {"That choice was the answer: give the answer again.",
+                 kWarning};
     } else if (answer_at > at) {
       --answer_;
     }

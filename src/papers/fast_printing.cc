@@ -187,8 +187,8 @@ void FastPrintChosenTest(Machine& machine, QuestionKind kind,
   StartAnswerKey(key);
   QuestionFiles files(machine, variant.kind);
   size_t next = 0;
-  const bool printed = PrintQuestions(machine, files, key, count,
-                                      [&] { return codes[next++]; });
+  const bool printed =
+      PrintQuestions(machine, files, key, count, [&] { return codes[next++]; });
   FinishTest(machine, variant, files, key, printed);
 }
 

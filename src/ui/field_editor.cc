@@ -55,12 +55,11 @@ void FieldEditor::Draw(Console& console, int column, int row, int width,
   }
 }
 
-void FieldEditor::PlaceCursor(Console& console, int column, int row,
-                              int width, int rows) const {
+void FieldEditor::PlaceCursor(Console& console, int column, int row, int width,
+                              int rows) const {
   // After the last cell of the last row the cursor stands just past it.
   const auto cells = static_cast<size_t>(width);
-  const size_t line =
-      std::min(cursor_ / cells, static_cast<size_t>(rows - 1));
+  const size_t line = std::min(cursor_ / cells, static_cast<size_t>(rows - 1));
   const size_t within = cursor_ - line * cells;
   console.GotoXY(column + static_cast<int>(within),
                  row + static_cast<int>(line));

@@ -100,7 +100,8 @@ TEST(EditorE2eTest, FindsAWordWithItsAccentsFoldedAndCountsTheMatches) {
   EXPECT_NE(session.Row(5).find("L'élève lit un livre."), std::string::npos);
   // Two words, both needed: "is" alone is in three questions.
   session.Send(std::string(5, '\x7f') + "is");
-  ASSERT_TRUE(session.WaitForRow(23, "3 questions hold them")) << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(23, "3 questions hold them"))
+      << session.Dump();
   session.Send(" sun\r");
   ASSERT_TRUE(session.WaitUntil([&] { return Selected(session, 3); }))
       << session.Dump();
@@ -116,14 +117,15 @@ TEST(EditorE2eTest, CorrectsTheTextAndTheAnswerOfATrueFalseQuestion) {
   WriteBank(session);
   ASSERT_TRUE(StartEditor(session));
   session.Press(VTERM_KEY_DOWN);
-  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 1,
-                                "CORRECT TRUE/FALSE QUESTION 2"));
+  ASSERT_TRUE(
+      SendAndWaitForRow(session, "\r", 1, "CORRECT TRUE/FALSE QUESTION 2"));
   // The cursor stands after the text.
   EXPECT_EQ(session.Cursor(), (CursorPosition{14 + 11, 3})) << session.Dump();
   session.Send(std::string(4, '\x7f') + "cold.");
   session.Press(VTERM_KEY_DOWN);
   session.Send("x");
-  ASSERT_TRUE(session.WaitForRow(23, "The answer is T or F.")) << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(23, "The answer is T or F."))
+      << session.Dump();
   session.Send("t");
   session.PressFunctionKey(2);
   ASSERT_TRUE(session.WaitForRow(23, "Question 2 is saved.")) << session.Dump();
@@ -296,14 +298,16 @@ TEST(EditorE2eTest, RestoresTheBankThatAStartOverKeptAndUndoesTheRestore) {
   PtySession editor(options);
   ASSERT_TRUE(StartEditor(editor));
   ASSERT_TRUE(SendAndWaitForRow(editor, "\t", 1, kMultipleChoiceTitle));
-  ASSERT_TRUE(SendAndWaitForRow(editor, "r", 23, "Bring back the multiple-choice bank kept"));
+  ASSERT_TRUE(SendAndWaitForRow(editor, "r", 23,
+                                "Bring back the multiple-choice bank kept"));
   ASSERT_TRUE(SendAndWaitForRow(editor, "y", 23, "The kept bank is back."));
   EXPECT_TRUE(editor.WaitForRow(6, "Which is a bird?")) << editor.Dump();
   for (int file = 0; file < 4; ++file) {
     EXPECT_TRUE(FileHolds(menus, MultipleChoiceBankBytes::kFileNames[file],
                           opening.Bytes(file)));
   }
-  ASSERT_TRUE(SendAndWaitForRow(editor, "u", 23, "Undone: the return of the kept bank."));
+  ASSERT_TRUE(SendAndWaitForRow(editor, "u", 23,
+                                "Undone: the return of the kept bank."));
   for (int file = 0; file < 4; ++file) {
     EXPECT_TRUE(FileHolds(menus, MultipleChoiceBankBytes::kFileNames[file],
                           started_over.Bytes(file)));
@@ -328,13 +332,15 @@ TEST(EditorE2eTest, ABankThatDoesNotReadWholeIsShownAndNeverChanged) {
             std::string::npos)
       << session.Dump();
   session.Press(VTERM_KEY_DEL);
-  ASSERT_TRUE(session.WaitForRow(23, "Not changed: the files do not read whole"))
+  ASSERT_TRUE(
+      session.WaitForRow(23, "Not changed: the files do not read whole"))
       << session.Dump();
   ASSERT_TRUE(SendAndWaitForRow(session, "\r", 23, "Not changed:"));
   session.Send("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_TRUE(FileHolds(session, "mcquest.dat", broken));
-  EXPECT_TRUE(FileHolds(session, "mcchoice.001", MultipleChoiceBank().Bytes(1)));
+  EXPECT_TRUE(
+      FileHolds(session, "mcchoice.001", MultipleChoiceBank().Bytes(1)));
 }
 
 }  // namespace

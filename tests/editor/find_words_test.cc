@@ -12,8 +12,12 @@ TEST(FindWordsTest, FoldsCapitalsAndTheAccentedLettersOfCodePage437) {
   // Élève, Æsop, straße, Ñandú, çà, and bytes that are no letters.
   EXPECT_EQ(FoldForFind("\x90l\x8Ave"), "eleve");
   EXPECT_EQ(FoldForFind("\x92sop"), "aesop");
-  EXPECT_EQ(FoldForFind("stra\xE1" "e"), "strasse");
-  EXPECT_EQ(FoldForFind("\xA5" "and\xA3"), "nandu");
+  EXPECT_EQ(FoldForFind("stra\xE1"
+                        "e"),
+            "strasse");
+  EXPECT_EQ(FoldForFind("\xA5"
+                        "and\xA3"),
+            "nandu");
   EXPECT_EQ(FoldForFind("\x87\x85"), "ca");
   EXPECT_EQ(FoldForFind("\x9C 5 \xB3 \xE3"), "\x9C 5 \xB3 \xE3");
 }
@@ -28,11 +32,10 @@ TEST(FindWordsTest, EveryWordMustStandInTheQuestion) {
     int next_after_first;  // from the first entry on, or -1
   };
   const Case cases[] = {
-      {"is", 3, 1},          {"  IS   sun ", 1, 0},
-      {"\x90LEVE", 1, 2},    {"eleve livre", 1, 2},
-      {"lit. un", 1, 2},     {"lit.un", 0, -1},  // not across a choice
-      {"", 0, -1},
-      {"moon", 0, -1},
+      {"is", 3, 1},       {"  IS   sun ", 1, 0},
+      {"\x90LEVE", 1, 2}, {"eleve livre", 1, 2},
+      {"lit. un", 1, 2},  {"lit.un", 0, -1},  // not across a choice
+      {"", 0, -1},        {"moon", 0, -1},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> words = WordsToFind(c.line);

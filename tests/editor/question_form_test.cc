@@ -51,9 +51,11 @@ TEST_F(QuestionFormTest, TheAnswerLetterFollowsItsChoice) {
     EditableQuestion expected;
   };
   const Case cases[] = {
-      {"a choice before the answer's", kDown + kDown + kF7 + "Sun",
+      {"a choice before the answer's",
+       kDown + kDown + kF7 + "Sun",
        {'d', "Which is red?", {"Grass", "Sun", "Sky", "Blood"}}},
-      {"a choice after the answer's, from the text: at the end", kF7 + "Rose",
+      {"a choice after the answer's, from the text: at the end",
+       kF7 + "Rose",
        {'c', "Which is red?", {"Grass", "Sky", "Blood", "Rose"}}},
       {"one added at the end and one removed before the answer's",
        kF7 + "Rose" + kUp + kUp + kUp + kF8,
