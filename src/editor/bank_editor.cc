@@ -50,6 +50,8 @@ class Editor {
   void Run();
 
  private:
+  // Acts on a key of the list; false for the keys that leave.
+  bool Take(Key key);
   KindView& Shown() { return views_[static_cast<size_t>(shown_)]; }
   KindView& ViewOf(QuestionKind kind) {
     return views_[static_cast<size_t>(kind)];
@@ -95,8 +97,7 @@ void Editor::Run() {
     DrawListScreen(console, Shown(), Standing());
     const Key key = ReadFullKey(console);
     message_ = {};
-    KindView& view = Shown();
-    if (view.LoadIfChanged(machine_)) {
+    if (Shown().LoadIfChanged(machine_)) {
       // The key was meant for the list as it was: it is not acted on.
       message_ = {
           "Another program changed these questions: here they are "
@@ -104,38 +105,58 @@ void Editor::Run() {
           kInfo};
       continue;
     }
-    if (view.list.Take(key)) continue;
-    if (key.Is(scan::kF1)) {
-      ShowEditorKeys(console);
-    } else if (key.Is(scan::kF3)) {
-      message_ = FindNext(view, words_);
-    } else if (key.Is(scan::kDel)) {
-      Remove();
-    } else if (key.code == 0) {
-      continue;  // a key without a use here
-    } else if (key.code == 'q' || key.code == 'Q' || key.code == kKeyEsc) {
-      return;
-    } else if (key.code == kKeyTab) {
+    if (!Take(key)) return;
+  }
+}
+
+bool Editor::Take(Key key) {
+  KindView& view = Shown();
+  if (view.list.Take(key)) return true;
+  if (key.code == 0) {
+    if (key.Is(scan::kF1)) ShowEditorKeys(machine_.console);
+    if (key.Is(scan::kF3)) message_ = FindNext(view, words_);
+    if (key.Is(scan::kDel)) Remove();
+    return true;
+  }
+  if (key.code >= '0' && key.code <= '9') {
+    message_ = GoToCode(machine_.console, view, key.code);
+    return true;
+  }
+  // Letters small or capital.
+  const int letter =
+      key.code >= 'a' && key.code <= 'z' ? key.code - 32 : key.code;
+  switch (letter) {
+    case 'Q':
+    case kKeyEsc:
+      return false;
+    case kKeyTab:
       shown_ = shown_ == QuestionKind::kTrueFalse
                    ? QuestionKind::kMultipleChoice
                    : QuestionKind::kTrueFalse;
       (void)Shown().LoadIfChanged(machine_);
-    } else if (key.code == '/') {
-      words_ = FindLine(console, view, words_);
-    } else if (key.code >= '0' && key.code <= '9') {
-      message_ = GoToCode(console, view, key.code);
-    } else if (key.code == kKeyEnter) {
+      break;
+    case '/':
+      words_ = FindLine(machine_.console, view, words_);
+      break;
+    case kKeyEnter:
       Correct();
-    } else if (key.code == ' ') {
+      break;
+    case ' ':
       if (view.count() > 0) view.ToggleMark(view.selected_code());
-    } else if (key.code == 'p' || key.code == 'P') {
+      break;
+    case 'P':
       Print();
-    } else if (key.code == 'u' || key.code == 'U') {
+      break;
+    case 'U':
       Undo();
-    } else if (key.code == 'r' || key.code == 'R') {
+      break;
+    case 'R':
       Restore();
-    }
+      break;
+    default:
+      break;
   }
+  return true;
 }
 
 void Editor::Correct() {

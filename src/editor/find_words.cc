@@ -28,7 +28,7 @@ struct FoldTable {
       } else if (byte >= 128 &&
                  byte < 128 + static_cast<int>(kAccented.size())) {
         const char* plain = kAccented[byte - 128];
-        if (plain[0] != '\0') single[byte] = plain[1] == '\0' ? plain[0] : 0;
+        if (plain[0] != '\0') single[byte] = plain[1] == '\0' ? plain[0] : '\0';
       }
     }
     single[kSharpS] = 0;

@@ -92,7 +92,7 @@ void Form::DrawField(Console& console, size_t field, int row,
   console.TextBackground(current ? kSelectedBackground : kBackground);
   if (field == kAnswerField) {
     WriteCell(console, kFieldColumn, row,
-              std::string(1, answer_ ? answer_ : ' '), 1);
+              std::string(1, answer_ != 0 ? answer_ : ' '), 1);
   } else {
     const size_t index =
         field == kTextField ? 0 : field - kFirstChoiceField + 1;
@@ -230,6 +230,21 @@ std::string Form::Unfinished() const {
   return "";
 }
 
+// Esc after a change: Y saves (true when the save went through), N drops
+// the changes; Esc goes back to the form.
+enum class Leaving { kSave, kDrop, kBack };
+Leaving AskToKeep(Console& console) {
+  WriteMessage(console, {"Keep the changes? Y saves them, N drops them, "
+                         "Esc goes back to the form.",
+                         kWarning});
+  for (;;) {
+    const Key answer = ReadFullKey(console);
+    if (answer.code == 'y' || answer.code == 'Y') return Leaving::kSave;
+    if (answer.code == 'n' || answer.code == 'N') return Leaving::kDrop;
+    if (answer.code == kKeyEsc) return Leaving::kBack;
+  }
+}
+
 }  // namespace
 
 bool CorrectQuestion(Console& console, QuestionKind kind, int code,
@@ -249,24 +264,14 @@ bool CorrectQuestion(Console& console, QuestionKind kind, int code,
     message = {};
     if (key.Is(scan::kF2)) {
       if (try_save()) return true;
-      continue;
-    }
-    if (key.code != kKeyEsc) {
+    } else if (key.code != kKeyEsc) {
       message = form.Take(key);
-      continue;
-    }
-    if (!form.Changed()) return false;
-    WriteMessage(console, {"Keep the changes? Y saves them, N drops them, "
-                           "Esc goes back to the form.",
-                           kWarning});
-    for (;;) {
-      const Key answer = ReadFullKey(console);
-      if (answer.code == 'y' || answer.code == 'Y') {
-        if (try_save()) return true;
-        break;
-      }
-      if (answer.code == 'n' || answer.code == 'N') return false;
-      if (answer.code == kKeyEsc) break;
+    } else if (!form.Changed()) {
+      return false;
+    } else {
+      const Leaving leaving = AskToKeep(console);
+      if (leaving == Leaving::kDrop) return false;
+      if (leaving == Leaving::kSave && try_save()) return true;
     }
   }
 }

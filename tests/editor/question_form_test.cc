@@ -117,8 +117,10 @@ TEST_F(QuestionFormTest, ATextHoldsAtMost126CharactersOfCodePage437) {
 
 TEST_F(QuestionFormTest, EditingKeysWorkAtTheCursorWhichStartsAtTheEnd) {
   const EditableQuestion question = {'F', "Ice is hot.", {}};
-  const std::string kLeft = Extended(75), kHome = Extended(71),
-                    kEnd = Extended(79), kDel = Extended(83);
+  const std::string kLeft = Extended(75);
+  const std::string kHome = Extended(71);
+  const std::string kEnd = Extended(79);
+  const std::string kDel = Extended(83);
   Type(kLeft + kBackspace + "!" + kHome + kDel + "i" + kEnd + "?" + kF2);
   EXPECT_EQ(Correct(QuestionKind::kTrueFalse, question).outcome,
             Outcome::kReturned);
