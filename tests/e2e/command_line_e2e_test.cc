@@ -17,6 +17,7 @@ namespace {
 
 const std::string kUsage =
     "Usage: talno [--help|-h] [--version|-V] [FOLDER]\n"
+    "       talno edit [FOLDER]\n"
     "       talno export [--format gift|aiken|csv] [--kind tf|mc|both] "
     "[FOLDER]\n"
     "       talno import [--format gift|aiken|csv] [--skip-invalid] FILE "
@@ -98,7 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a", "b"},
                    2,
                    "",
-                   "one folder only, but 'b' follows 'a'"}),
+                   "one folder only, but 'b' follows 'a'"},
+        // After "edit" the same options and one folder.
+        AnswerCase{"EditorHelp", {"edit", "-h"}, 0, kUsage, ""},
+        AnswerCase{"EditorTwoFolders",
+                   {"edit", "a", "b"},
+                   2,
+                   "",
+                   "one folder only, but 'b' follows 'a'"},
+        AnswerCase{"EditorUnknownOption",
+                   {"edit", "--bogus"},
+                   2,
+                   "",
+                   "unknown option '--bogus'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AnswerToAFullDiskTest : public ::testing::TestWithParam<const char*> {};
