@@ -153,9 +153,18 @@ std::vector<TextFile*> MultipleChoiceFiles::All() {
 }
 
 bool OpenBankForAdding(const std::vector<TextFile*>& files) {
+  int64_t lines = 0;
+  if (!OpenBankLockedForAdding(files, lines)) return false;
+  files.front()->Unlock();
+  return true;
+}
+
+bool OpenBankLockedForAdding(const std::vector<TextFile*>& files,
+                             int64_t& lines) {
   TextFile& questions = *files.front();
   if (!questions.TryAppend(TextFile::Hold::kLock)) return false;
   for (size_t i = 1; i < files.size(); ++i) files[i]->Append();
+  lines = questions.KeepReadable();
   if (files.size() == 4) {
     if (const auto called_for = ChoiceLinesCalledFor(questions)) {
       for (size_t i = 1; i < files.size(); ++i) {
@@ -166,8 +175,9 @@ bool OpenBankForAdding(const std::vector<TextFile*>& files) {
   // A bank file whose last line another editor left without its line end
   // would have the next question glued onto that line (and, for choices,
   // groups shifted against their questions): end that line first.
-  for (TextFile* file : files) file->EndOpenLine();
-  questions.Unlock();
+  for (TextFile* file : files) {
+    if (file->EndOpenLine() && file == &questions) ++lines;
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 // the next opening for adding removes, and a kill at every call of a save
 // and of a start-over.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/file.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bank/question_bank.h"
+#include "bank/question_batch.h"
 #include "support/bank_check.h"
 #include "support/faulty_file_host.h"
 #include "support/screen_test.h"
@@ -46,6 +48,7 @@ class RecordingFileHost : public FaultyFileHost {
   int Open(const std::string& path, int flags, int mode) override {
     const int fd = FaultyFileHost::Open(path, flags, mode);
     if (fd >= 0) names[fd] = path;
+    if (fd >= 0 && (flags & O_CREAT) != 0) log.push_back("create " + path);
     return fd;
   }
 
@@ -82,7 +85,131 @@ class BankDurabilityTest : public ScreenTest {
     EXPECT_EQ(read.fault, "");
     return read.ids;
   }
+  // Stages `questions` in a batch, as an import does.
+  static void AddTo(QuestionBatch& batch,
+                    const std::vector<StoredQuestion>& questions) {
+    for (const StoredQuestion& q : questions) {
+      MultipleChoiceQuestion record;
+      record.choice_count = static_cast<int16_t>(q.choice_count);
+      record.answer = q.answer;
+      record.text = " " + q.text;
+      for (size_t i = 0; i < q.choices.size(); ++i) {
+        record.choices[i] = q.choices[i];
+      }
+      batch.Add(record);
+    }
+  }
 };
+
+const std::vector<StoredQuestion> kBatch = {SelfNamedQuestion("b1", 3),
+                                            SelfNamedQuestion("b2", 5),
+                                            SelfNamedQuestion("b3", 4)};
+
+// Every choice line first and synced, then the question lines behind the
+// mark, synced, then the mark written over and synced: one commit.
+TEST_F(BankDurabilityTest, BatchSyncsItsChoicesThenCommitsItsLinesAtOnce) {
+  WriteBank({SelfNamedQuestion("1", 4)});
+  RecordingFileHost host;
+  UseFileHost(host);
+  QuestionBatch batch(host, machine().io);
+  AddTo(batch, kBatch);
+  const size_t staged = host.log.size();
+  const CodeRange codes = batch.Commit(QuestionKind::kMultipleChoice);
+  EXPECT_EQ(codes.first, 2);
+  EXPECT_EQ(codes.count, 3);
+  std::vector<std::string> bank_calls;
+  for (size_t i = staged; i < host.log.size(); ++i) {
+    const std::string& call = host.log[i];
+    if (call.find("truncate") == std::string::npos &&
+        call.find("mc") != std::string::npos) {
+      bank_calls.push_back(call);
+    }
+  }
+  EXPECT_EQ(bank_calls,
+            (std::vector<std::string>{
+                "lock mcquest.dat", "write mcchoice.001", "sync mcchoice.001",
+                "write mcchoice.002", "sync mcchoice.002", "write mcchoice.003",
+                "sync mcchoice.003", "write mcquest.dat", "sync mcquest.dat",
+                "write mcquest.dat", "sync mcquest.dat", "unlock mcquest.dat"}));
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"1", "b1", "b2", "b3"}));
+  EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
+}
+
+// A batch whose question lines take several writes: a kill at each write
+// of mcquest.dat leaves none of them or all of them for the readers, and
+// the next question added is read after what was there.
+TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
+  constexpr int kQuestions = 2000;  // lines of about 60 bytes: two buffers
+  std::vector<StoredQuestion> large;
+  for (int i = 0; i < kQuestions; ++i) {
+    large.push_back(
+        SelfNamedQuestion(std::to_string(i) + std::string(50, 'x'), 3));
+  }
+  int kills = 0;
+  for (int write = 0;; ++write) {
+    SCOPED_TRACE("killed at write " + std::to_string(write + 1));
+    WriteBank({SelfNamedQuestion("1", 4)});
+    FaultyFileHost host;
+    UseFileHost(host);
+    try {
+      QuestionBatch batch(host, machine().io);
+      AddTo(batch, large);
+      host.Arm({.op = FileOp::kWrite,
+                .file = "mcquest.dat",
+                .after = write,
+                .kill = true});
+      batch.Commit(QuestionKind::kMultipleChoice);
+    } catch (const RuntimeError& error) {
+      EXPECT_TRUE(host.dead()) << error.what();
+    }
+    const bool killed = host.dead();
+    UseFileHost(PosixFileHost());
+    // In code order, each question with the choices read in step.
+    const auto texts = [&] {
+      std::vector<std::string> read;
+      MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
+      for (TextFile* file : bank.All()) file->Reset();
+      MultipleChoiceQuestion question;
+      while (ReadNextMultipleChoiceQuestion(bank, question)) {
+        read.push_back(question.text + "|" + question.choices[0]);
+      }
+      return read;
+    };
+    const size_t read = texts().size();
+    EXPECT_TRUE(read == 1 || read == 1 + kQuestions) << read;
+    if (!killed) {
+      EXPECT_EQ(read, 1 + kQuestions);
+    }
+    AddQuestion(SelfNamedQuestion("next", 4));
+    const std::vector<std::string> after = texts();
+    ASSERT_EQ(after.size(), read + 1);
+    EXPECT_EQ(after.back(), " Qnext|Qnext/1");
+    EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
+    if (!killed) break;
+    ++kills;
+  }
+  EXPECT_GE(kills, 3);  // two buffers of lines and the mark
+}
+
+// A batch into a folder without a bank makes the choice files before the
+// question file, which another program takes as a bank that has them.
+TEST_F(BankDurabilityTest, BatchMakesAMissingBankQuestionFileLast) {
+  RecordingFileHost host;
+  UseFileHost(host);
+  QuestionBatch batch(host, machine().io);
+  AddTo(batch, kBatch);
+  batch.Commit(QuestionKind::kMultipleChoice);
+  std::vector<std::string> created;
+  for (const std::string& call : host.log) {
+    if (call.rfind("sync folder", 0) == 0) break;
+    if (call.rfind("create ", 0) == 0) created.push_back(call.substr(7));
+  }
+  EXPECT_EQ(created,
+            (std::vector<std::string>{"mcchoice.003", "mcchoice.002",
+                                      "mcchoice.001", "mcquest.dat"}));
+  UseFileHost(PosixFileHost());
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"b1", "b2", "b3"}));
+}
 
 TEST_F(BankDurabilityTest, SaveSyncsTheChoicesBeforeTheQuestionLineGoesOut) {
   WriteBank({SelfNamedQuestion("1", 4)});
@@ -224,7 +351,7 @@ TEST_F(BankDurabilityTest, ReadersPassOverDebrisAndAddingRemovesIt) {
 // them, or all of them while the question file was not yet emptied), the
 // one being saved whole or not at all, and the next question saved reads
 // back with its own choices.
-enum class Interrupted { kSave, kStartOver };
+enum class Interrupted { kSave, kStartOver, kBatch };
 
 class BankKillTest : public BankDurabilityTest,
                      public ::testing::WithParamInterface<Interrupted> {};
@@ -249,6 +376,11 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
           Stage(scratch, SelfNamedQuestion("new", 4));
           host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
           SaveMultipleChoiceQuestion(4, scratch, bank);
+        } else if (GetParam() == Interrupted::kBatch) {
+          host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
+          QuestionBatch batch(host, machine().io);
+          AddTo(batch, kBatch);
+          batch.Commit(QuestionKind::kMultipleChoice);
         } else {
           host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
           CreateBank(bank.All());
@@ -261,9 +393,13 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
     UseFileHost(PosixFileHost());
     std::vector<std::string> ids = Ids();
     EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/false), "");
-    if (GetParam() == Interrupted::kSave) {
+    if (GetParam() != Interrupted::kStartOver) {
       std::vector<std::string> with_new = before_ids;
-      with_new.emplace_back("new");
+      if (GetParam() == Interrupted::kSave) {
+        with_new.emplace_back("new");
+      } else {
+        with_new.insert(with_new.end(), {"b1", "b2", "b3"});
+      }
       EXPECT_TRUE(ids == before_ids || ids == with_new);
       if (!killed) {
         EXPECT_EQ(ids, with_new);
@@ -286,10 +422,12 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, BankKillTest,
                          ::testing::Values(Interrupted::kSave,
-                                           Interrupted::kStartOver),
+                                           Interrupted::kStartOver,
+                                           Interrupted::kBatch),
                          [](const auto& info) {
-                           return info.param == Interrupted::kSave
-                                      ? "Save"
+                           return info.param == Interrupted::kSave ? "Save"
+                                  : info.param == Interrupted::kBatch
+                                      ? "Batch"
                                       : "StartOver";
                          });
 

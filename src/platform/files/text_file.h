@@ -77,8 +77,9 @@ class TextFile {
   bool TryAppend(Hold hold = Hold::kNoLock);
   // After an append: if the file's last line has no line end (as some
   // editors leave it), writes one, so that what is written next starts a
-  // line of its own. The line end is flushed at once. Checked.
-  void EndOpenLine();
+  // line of its own. The line end is flushed at once. True when it wrote
+  // one. Checked.
+  bool EndOpenLine();
   bool TryReset();
 
   // An exclusive or shared lock on the open file, for as long as a save, a
@@ -93,6 +94,16 @@ class TextFile {
   // feed after it; character 26 ends what can be read), cuts it after the
   // first `lines`. Checked.
   void KeepLines(int64_t lines);
+  // For a file open for appending: cuts it at its first character 26, past
+  // which no reader goes (what a batch of lines cut short leaves behind), so
+  // that what is written next can be read. Returns the carriage returns in
+  // what it keeps: the lines that end there. Checked.
+  int64_t KeepReadable();
+  // For a file open for appending, with nothing held unwritten: writes one
+  // byte over the byte at `at`, and the file stays open for appending. One
+  // byte is written whole or not at all, which makes it a commit mark.
+  // Checked.
+  void Overwrite(off_t at, char byte);
 
   // For undoing an append that failed half-way. WrittenLength is the length
   // the file will have once what was written is handed over, counted from

@@ -1,0 +1,239 @@
+// talno export and talno import through the built program on banks of 1,000,
+// 100,000 and 1,000,000 questions of each kind, against the plain commands
+// that move the same bytes: an export against cat of the bank files into a
+// file, an import of that export into an empty folder against cp of the
+// export file and sync of the copy. Each iteration times both; the counter
+// "ratio" is the program's time over the plain command's, "peak_MiB" the
+// program's peak resident memory (from wait4) and "MB" the size of the
+// export. TMPDIR picks the file system measured.
+//
+// The banks are made once per size (about 150 MB of files at 1,000,000);
+// TALNO_BENCH_PROGRAM names another build of the program to measure;
+// --benchmark_filter picks sizes and formats, as in
+//   bench/exchange_bench --benchmark_filter='/100000$'
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* const kFormats[] = {"gift", "aiken", "csv"};
+
+// The program measured: the build's, or another named by TALNO_BENCH_PROGRAM
+// (to measure two versions side by side).
+const std::string& Program() {
+  static const std::string program = [] {
+    const char* named = std::getenv("TALNO_BENCH_PROGRAM");
+    return std::string(named != nullptr ? named : TALNO_BINARY);
+  }();
+  return program;
+}
+
+std::string WorkRoot() {
+  static const std::string root = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") +
+                          "/talno-exchange-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  return root;
+}
+
+// A text of about the length teachers type, different for every code.
+std::string Text(const char* what, int code) {
+  return std::string(what) + " number " + std::to_string(code) +
+         " of the bank, with a few words";
+}
+
+// The bank of `count` questions of each kind, in its own folder.
+std::string BankOf(int count) {
+  static std::map<int, std::string> made;
+  if (auto it = made.find(count); it != made.end()) return it->second;
+  const std::string folder = WorkRoot() + "/bank-" + std::to_string(count);
+  fs::create_directories(folder);
+  std::FILE* tf = std::fopen((folder + "/tfquest.dat").c_str(), "wb");
+  std::FILE* mc = std::fopen((folder + "/mcquest.dat").c_str(), "wb");
+  std::FILE* choices[3];
+  for (int i = 0; i < 3; ++i) {
+    choices[i] = std::fopen(
+        (folder + "/mcchoice.00" + std::to_string(i + 1)).c_str(), "wb");
+  }
+  for (int code = 1; code <= count; ++code) {
+    std::fprintf(tf, "%c %s\r\n", code % 2 == 0 ? 'T' : 'F',
+                 Text("Statement", code).c_str());
+    const int n = 3 + code % 3;
+    std::fprintf(mc, "%d %c %s\r\n", n, 'a' + code % n,
+                 Text("Question", code).c_str());
+    for (int k = 0; k < n; ++k) {
+      std::fprintf(choices[n - 3], "Choice %c of %d\r\n", 'a' + k, code);
+    }
+  }
+  std::fclose(tf);
+  std::fclose(mc);
+  for (std::FILE* file : choices) std::fclose(file);
+  made[count] = folder;
+  return folder;
+}
+
+struct ChildRun {
+  double seconds = 0;
+  double peak_mib = 0;
+  int status = -1;
+};
+
+// Runs argv in `folder`, standard output to `out` (or /dev/null), timed.
+ChildRun Run(const std::vector<std::string>& argv, const std::string& folder,
+             const std::string& out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                   out.empty() ? "/dev/null" : out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  const Clock::time_point start = Clock::now();
+  pid_t pid = -1;
+  ChildRun run;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) !=
+      0) {
+    return run;
+  }
+  struct rusage usage {};
+  int status = 0;
+  wait4(pid, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.status = status;
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+std::string ExportOf(const std::string& format, int count) {
+  const std::string file =
+      WorkRoot() + "/export-" + std::to_string(count) + "." + format;
+  if (!fs::exists(file)) {
+    Run({Program(), "export", "--format", format, "--kind",
+         format == "aiken" ? "mc" : "both"},
+        BankOf(count), file);
+  }
+  return file;
+}
+
+void BM_Export(benchmark::State& state, const std::string& format) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string bank = BankOf(count);
+  const std::string out = WorkRoot() + "/out";
+  double program = 0;
+  double plain = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    const ChildRun run =
+        Run({Program(), "export", "--format", format, "--kind",
+             format == "aiken" ? "mc" : "both"},
+            bank, out);
+    if (run.status != 0) state.SkipWithError("export failed");
+    const ChildRun cat =
+        Run({"/bin/sh", "-c",
+             format == "aiken"
+                 ? "exec cat mcquest.dat mcchoice.001 mcchoice.002 mcchoice.003"
+                 : "exec cat tfquest.dat mcquest.dat mcchoice.001 "
+                   "mcchoice.002 mcchoice.003"},
+            bank, out);
+    state.SetIterationTime(run.seconds);
+    program += run.seconds;
+    plain += cat.seconds;
+    peak = std::max(peak, run.peak_mib);
+  }
+  state.counters["ratio"] = program / plain;
+  state.counters["peak_MiB"] = peak;
+  state.counters["MB"] =
+      static_cast<double>(fs::file_size(ExportOf(format, count))) / 1e6;
+}
+
+void BM_Import(benchmark::State& state, const std::string& format) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string file = ExportOf(format, count);
+  const std::string into = WorkRoot() + "/into";
+  double program = 0;
+  double plain = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    fs::remove_all(into);
+    fs::create_directories(into);
+    const ChildRun run =
+        Run({Program(), "import", "--format", format, file}, into, "");
+    if (run.status != 0) state.SkipWithError("import failed");
+    fs::remove_all(into);
+    fs::create_directories(into);
+    const ChildRun copy = Run(
+        {"/bin/sh", "-c", "cp \"$0\" copy && exec sync copy", file}, into, "");
+    state.SetIterationTime(run.seconds);
+    program += run.seconds;
+    plain += copy.seconds;
+    peak = std::max(peak, run.peak_mib);
+  }
+  state.counters["ratio"] = program / plain;
+  state.counters["peak_MiB"] = peak;
+  state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+
+// Removes the banks and exports when the run ends.
+struct Cleanup {
+  ~Cleanup() {
+    std::error_code ignored;
+    fs::remove_all(WorkRoot(), ignored);
+  }
+};
+
+int Register() {
+  for (const char* format : kFormats) {
+    benchmark::RegisterBenchmark(("BM_Export/" + std::string(format)).c_str(),
+                                 BM_Export, std::string(format))
+        ->Arg(1000)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Import/" + std::string(format)).c_str(),
+                                 BM_Import, std::string(format))
+        ->Arg(1000)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return 0;
+}
+const int registered = Register();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Cleanup cleanup;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,204 @@
+#include "bank/question_batch.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/end_request.h"
+
+namespace talno {
+namespace {
+
+constexpr size_t kStageBuffer = size_t{64} * 1024;
+constexpr char kEndMark = 26;
+
+void Fail(IoStatus& io, int error, bool writing) {
+  io.Fail(CodeForErrno(error, writing));
+  Check(io);
+}
+
+// The files of a bank that does not exist yet, made empty, each only if it
+// is still missing (another program may be making the same bank): the
+// choice files first and the question file last, since a question file is
+// taken as a bank whose choice files are there. The names are made durable.
+void CreateMissingBank(FileHost& host, IoStatus& io,
+                       const std::vector<TextFile*>& files) {
+  bool made = false;
+  for (size_t i = files.size(); i-- > 0;) {
+    const int fd =
+        host.Open(files[i]->name(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd == -EEXIST) continue;
+    if (fd < 0) Fail(io, -fd, true);
+    made = true;
+    if (const int closed = host.Close(fd); closed < 0) Fail(io, -closed, true);
+  }
+  if (!made) return;
+  const int folder = host.Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (folder < 0) Fail(io, -folder, true);
+  const int synced = host.SyncFolder(folder);
+  host.Close(folder);
+  if (synced < 0) Fail(io, -synced, true);
+}
+
+}  // namespace
+
+StagedLines::~StagedLines() {
+  if (fd_ >= 0) host_.Close(fd_);
+}
+
+void StagedLines::Fail(int error) { talno::Fail(io_, error, true); }
+
+// An unlinked file from the start, so that nothing is left behind however
+// the program ends; a named file removed at once where O_TMPFILE is not to
+// be had.
+void StagedLines::Open() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folders[] = {".", tmp != nullptr && *tmp != 0 ? tmp : "/tmp"};
+  int fd = -1;
+  for (const std::string& folder : folders) {
+    fd = host_.Open(folder, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0) break;
+  }
+  if (fd < 0) {
+    std::string name = folders[1] + "/talno-import-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) Fail(errno);
+    ::unlink(name.c_str());
+  }
+  fd_ = fd;
+  buffer_.reserve(kStageBuffer);
+}
+
+void StagedLines::Spill() {
+  if (fd_ < 0) Open();
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t written =
+        host_.Write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (written <= 0) Fail(written < 0 ? static_cast<int>(-written) : ENOSPC);
+    done += static_cast<size_t>(written);
+  }
+  buffer_.clear();
+}
+
+void StagedLines::Add(std::string_view line) {
+  if (buffer_.size() + line.size() + 2 > kStageBuffer) Spill();
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  ++lines_;
+}
+
+char StagedLines::CopyTo(TextFile& file, bool hold_first) {
+  char first = 0;
+  auto take = [&](std::string_view bytes) {
+    if (hold_first && first == 0 && !bytes.empty()) {
+      first = bytes.front();
+      file.Write(std::string_view(&kEndMark, 1));
+      bytes.remove_prefix(1);
+    }
+    file.Write(bytes);
+  };
+  if (fd_ >= 0) {
+    Spill();
+    const off_t start = host_.Seek(fd_, 0, SEEK_SET);
+    if (start < 0) Fail(static_cast<int>(-start));
+    buffer_.resize(kStageBuffer);
+    while (true) {
+      const ssize_t got = host_.Read(fd_, buffer_.data(), buffer_.size());
+      if (got < 0) talno::Fail(io_, static_cast<int>(-got), false);
+      if (got == 0) break;
+      take(std::string_view(buffer_.data(), static_cast<size_t>(got)));
+    }
+    buffer_.clear();
+  } else {
+    take(buffer_);
+  }
+  file.Flush();
+  return first;
+}
+
+QuestionBatch::QuestionBatch(FileHost& host, IoStatus& io)
+    : host_(host),
+      io_(io),
+      true_false_(host, io),
+      multiple_choice_(host, io),
+      choices_{StagedLines(host, io), StagedLines(host, io),
+               StagedLines(host, io)} {}
+
+void QuestionBatch::Add(const TrueFalseQuestion& question) {
+  std::string line(1, question.answer);
+  line += question.text;
+  true_false_.Add(line);
+}
+
+void QuestionBatch::Add(const MultipleChoiceQuestion& question) {
+  const int count = question.choice_count;
+  std::string line = std::to_string(count) + " " + question.answer;
+  line += question.text;
+  multiple_choice_.Add(line);
+  if (count >= 3 && count <= 5) {
+    for (int i = 0; i < count; ++i) choices_[count - 3].Add(question.choices[i]);
+  }
+}
+
+int64_t QuestionBatch::Count(QuestionKind kind) const {
+  return kind == QuestionKind::kTrueFalse ? true_false_.lines()
+                                          : multiple_choice_.lines();
+}
+
+CodeRange QuestionBatch::Commit(QuestionKind kind) {
+  CodeRange codes;
+  codes.count = Count(kind);
+  if (codes.count == 0) return codes;
+  const bool true_false = kind == QuestionKind::kTrueFalse;
+  TextFile true_false_file(host_, io_, kTrueFalseQuestionFile);
+  MultipleChoiceFiles multiple_choice = MultipleChoiceFiles::Bank(host_, io_);
+  const std::vector<TextFile*> files =
+      true_false ? std::vector<TextFile*>{&true_false_file}
+                 : multiple_choice.All();
+  TextFile& questions = *files.front();
+  StagedLines& question_lines = true_false ? true_false_ : multiple_choice_;
+
+  HonourEndRequest();
+  int64_t lines = 0;
+  if (!OpenBankLockedForAdding(files, lines)) {
+    CreateMissingBank(host_, io_, files);
+    if (!OpenBankLockedForAdding(files, lines)) Fail(io_, ENOENT, false);
+  }
+  // Under the lock: the lines before the new ones give the first code.
+  codes.first = lines + 1;
+  const off_t question_length = questions.WrittenLength();
+  std::vector<off_t> choice_lengths;
+  for (size_t i = 1; i < files.size(); ++i) {
+    choice_lengths.push_back(files[i]->WrittenLength());
+  }
+  try {
+    for (size_t i = 1; i < files.size(); ++i) {
+      if (choices_[i - 1].lines() == 0) continue;
+      choices_[i - 1].CopyTo(*files[i], false);
+      files[i]->Sync();
+    }
+    const char first = question_lines.CopyTo(questions, true);
+    questions.Sync();
+    questions.Overwrite(question_length, first);
+    questions.Sync();
+  } catch (...) {
+    // As a save: the choices go only once the question lines are gone.
+    const bool lines_gone =
+        question_length >= 0 && questions.CutBack(question_length);
+    for (size_t i = 1; lines_gone && i < files.size(); ++i) {
+      if (choice_lengths[i - 1] >= 0) files[i]->CutBack(choice_lengths[i - 1]);
+    }
+    throw;
+  }
+  questions.Unlock();
+  for (TextFile* file : files) file->Close();
+  return codes;
+}
+
+}  // namespace talno

@@ -1,0 +1,96 @@
+// Many questions added to the bank as one commit per kind, for an import.
+//
+// The lines each bank file is to gain are staged first, in unlinked
+// temporary files, so that a batch of any size takes the same memory. Then,
+// under the lock on the kind's question file, the choice lines are appended
+// and made durable, then the question lines: these are written with
+// character 26 in place of their first byte and made durable, and that one
+// byte is then written over it and made durable. Until it is, no reader
+// reads past the old end of the question file, and the next opening for
+// adding cuts off what follows the 26. So a kill at any point leaves the
+// kind's bank as it was or with every question of the batch, and choice
+// lines that no question line calls for, which the next opening for adding
+// removes.
+#ifndef TALNO_BANK_QUESTION_BATCH_H_
+#define TALNO_BANK_QUESTION_BATCH_H_
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bank/question_bank.h"
+#include "bank/question_kind.h"
+#include "platform/file_host.h"
+#include "platform/io_status.h"
+#include "platform/text_file.h"
+
+namespace talno {
+
+// Lines written through a buffer into an unlinked temporary file (in the
+// current folder, or in TMPDIR where the folder's file system cannot make
+// one), for copying once into a bank file. Checked.
+class StagedLines {
+ public:
+  StagedLines(FileHost& host, IoStatus& io) : host_(host), io_(io) {}
+  ~StagedLines();
+  StagedLines(const StagedLines&) = delete;
+  StagedLines& operator=(const StagedLines&) = delete;
+
+  // `line`, then CR LF.
+  void Add(std::string_view line);
+  int64_t lines() const { return lines_; }
+  // Appends every staged byte to `file` (open for appending, flushed when
+  // it returns). With `hold_first`, the first byte goes in as character 26
+  // and is returned, for the caller to write over it; else 0.
+  char CopyTo(TextFile& file, bool hold_first);
+
+ private:
+  void Open();
+  void Spill();
+  void Fail(int error);
+
+  FileHost& host_;
+  IoStatus& io_;
+  int fd_ = -1;
+  std::string buffer_;
+  int64_t lines_ = 0;
+};
+
+// The codes a committed kind's questions got: `count` codes from `first`.
+struct CodeRange {
+  int64_t first = 0;
+  int64_t count = 0;
+};
+
+class QuestionBatch {
+ public:
+  QuestionBatch(FileHost& host, IoStatus& io);
+
+  // A question's text keeps the blank after the answer letter, as the
+  // records of question_bank.h do.
+  void Add(const TrueFalseQuestion& question);
+  void Add(const MultipleChoiceQuestion& question);
+  int64_t Count(QuestionKind kind) const;
+
+  // Adds the staged questions of `kind` at the end of the bank of the
+  // current folder as one commit (see above), creating a bank that does not
+  // exist yet choice files first, so that another program never finds the
+  // question file without them. Returns the codes they got (none when none
+  // were staged). A failure cuts the files back as a save does, and the
+  // RuntimeError goes on.
+  CodeRange Commit(QuestionKind kind);
+
+ private:
+  FileHost& host_;
+  IoStatus& io_;
+  StagedLines true_false_;
+  StagedLines multiple_choice_;
+  std::array<StagedLines, 3> choices_;  // by count: 3, 4, 5
+};
+
+}  // namespace talno
+
+#endif  // TALNO_BANK_QUESTION_BATCH_H_
