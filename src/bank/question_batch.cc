@@ -58,7 +58,8 @@ void StagedLines::Fail(int error) { talno::Fail(io_, error, true); }
 // be had.
 void StagedLines::Open() {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string folders[] = {".", tmp != nullptr && *tmp != 0 ? tmp : "/tmp"};
+  const std::string folders[] = {".",
+                                 tmp != nullptr && *tmp != 0 ? tmp : "/tmp"};
   int fd = -1;
   for (const std::string& folder : folders) {
     fd = host_.Open(folder, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
@@ -142,7 +143,8 @@ void QuestionBatch::Add(const MultipleChoiceQuestion& question) {
   line += question.text;
   multiple_choice_.Add(line);
   if (count >= 3 && count <= 5) {
-    for (int i = 0; i < count; ++i) choices_[count - 3].Add(question.choices[i]);
+    for (int i = 0; i < count; ++i)
+      choices_[count - 3].Add(question.choices[i]);
   }
 }
 

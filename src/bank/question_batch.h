@@ -23,9 +23,9 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
-#include "platform/file_host.h"
+#include "platform/files/file_host.h"
+#include "platform/files/text_file.h"
 #include "platform/io_status.h"
-#include "platform/text_file.h"
 
 namespace talno {
 
@@ -63,6 +63,8 @@ class StagedLines {
 struct CodeRange {
   int64_t first = 0;
   int64_t count = 0;
+
+  bool operator==(const CodeRange&) const = default;
 };
 
 class QuestionBatch {

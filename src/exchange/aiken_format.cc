@@ -10,16 +10,17 @@
 // question, any other line is a question's text, taken as it stands. After
 // it, a letter line is its next choice (the letter in any case, the one
 // blank after the mark dropped, the rest kept as it stands) and ANSWER: ends
-// it; the answer letter may be in either case, with or without the blank.
+// it (ANSWER: in any case); the answer letter may be in either case, with
+// or without the blank, alone or with the full stop or bracket of its
+// choice.
 // A question that goes wrong is skipped up to its ANSWER line or a blank
 // line. Written: as above, "A. " before each choice, a blank line after each
 // question, so that the reader gives back the bank's texts byte for byte.
 #include "exchange/aiken_format.h"
 
 #include <cctype>
+#include <memory>
 #include <string>
-
-#include "platform/cp437.h"
 
 namespace talno {
 namespace {
@@ -31,24 +32,48 @@ int ChoiceLetter(std::string_view line) {
   return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
 }
 
+// "ANSWER:" in any case, as teachers type it.
 bool StartsWithAnswerMark(std::string_view line) {
-  return line.starts_with("ANSWER:");
+  constexpr std::string_view kMark = "answer:";
+  if (line.size() < kMark.size()) return false;
+  for (size_t i = 0; i < kMark.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kMark[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
-// The answer line's letter as an index, -1 when it names none.
+// The answer line's letter as an index, -1 when it names none. The letter
+// may be written as its choice is, with a full stop or a closing bracket.
 int AnswerLetter(std::string_view line) {
   std::string_view rest = line.substr(7);
   while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
   while (!rest.empty() && IsSpace(rest.back())) rest.remove_suffix(1);
+  if (rest.size() == 2 && (rest[1] == '.' || rest[1] == ')')) {
+    rest.remove_suffix(1);
+  }
   if (rest.size() != 1) return -1;
   const int letter = std::toupper(static_cast<unsigned char>(rest[0]));
   return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
 }
 
-class AikenReader {
+class AikenReader final : public FormatReader {
  public:
-  explicit AikenReader(ParsedQuestions& into) : into_(into) {}
+  explicit AikenReader(QuestionSink& into) : into_(into) {}
 
+  void Feed(std::string_view bytes) override {
+    lines_.Feed(bytes, [this](std::string_view line, int number) {
+      Line(line, number);
+    });
+  }
+  void Finish() override {
+    lines_.Finish(
+        [this](std::string_view line, int number) { Line(line, number); });
+    End();
+  }
+
+ private:
   void Line(std::string_view line, int number) {
     if (IsSpaceOnly(line)) {
       if (state_ == kSkipping) state_ = kOutside;
@@ -84,7 +109,6 @@ class AikenReader {
     }
   }
 
- private:
   enum State { kOutside, kInQuestion, kSkipping };
 
   void Begin(std::string_view line, int number) {
@@ -122,11 +146,12 @@ class AikenReader {
   }
 
   void Refuse(int line, std::string reason, State next) {
-    into_.refusals.push_back({line, std::move(reason)});
+    into_.Refuse({line, std::move(reason)});
     state_ = next;
   }
 
-  ParsedQuestions& into_;
+  QuestionSink& into_;
+  LineSplitter lines_;
   State state_ = kOutside;
   DraftQuestion draft_;
 };
@@ -149,30 +174,31 @@ std::optional<std::string> WhyAikenCannotHold(
   return std::nullopt;
 }
 
-std::string WriteAiken(const std::vector<ExchangeQuestion>& questions) {
-  std::string out;
-  for (const ExchangeQuestion& question : questions) {
-    out += Cp437ToUtf8(question.text) + '\n';
-    for (size_t i = 0; i < question.choices.size(); ++i) {
-      out += static_cast<char>('A' + i);
-      out += ". " + Cp437ToUtf8(question.choices[i]) + '\n';
-    }
-    out += "ANSWER: ";
-    out += static_cast<char>(std::toupper(question.answer));
-    out += "\n\n";
+void WriteAikenQuestion(const ExchangeQuestion& question, bool /*first*/,
+                        ExportOut& out) {
+  out.PutCp437(question.text);
+  out.Put('\n');
+  for (size_t i = 0; i < question.choices.size(); ++i) {
+    out.Put(static_cast<char>('A' + i));
+    out.Put(". ");
+    out.PutCp437(question.choices[i]);
+    out.Put('\n');
   }
-  return out;
+  out.Put("ANSWER: ");
+  out.Put(static_cast<char>(std::toupper(question.answer)));
+  out.Put("\n\n");
+}
+
+std::string WriteAiken(const std::vector<ExchangeQuestion>& questions) {
+  return WrittenText(questions, nullptr, WriteAikenQuestion);
+}
+
+std::unique_ptr<FormatReader> MakeAikenReader(QuestionSink& into) {
+  return std::make_unique<AikenReader>(into);
 }
 
 ParsedQuestions ParseAiken(std::string_view utf8) {
-  ParsedQuestions parsed;
-  AikenReader reader(parsed);
-  const std::vector<std::string_view> lines = SplitLines(utf8);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    reader.Line(lines[i], static_cast<int>(i + 1));
-  }
-  reader.End();
-  return parsed;
+  return ReadWhole(MakeAikenReader, utf8);
 }
 
 }  // namespace talno

@@ -4,12 +4,14 @@
 #ifndef TALNO_EXCHANGE_AIKEN_FORMAT_H_
 #define TALNO_EXCHANGE_AIKEN_FORMAT_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "exchange/exchange_question.h"
+#include "exchange/export_out.h"
 
 namespace talno {
 
@@ -18,11 +20,16 @@ namespace talno {
 // ANSWER line as that line), or nothing. True/false questions it never holds.
 std::optional<std::string> WhyAikenCannotHold(const ExchangeQuestion& question);
 
-// The questions in Aiken, each followed by a blank line. Every question must
-// be multiple choice and pass WhyNotWritable and WhyAikenCannotHold.
+// One question in Aiken, followed by a blank line. It must be multiple
+// choice and pass WhyNotWritable and WhyAikenCannotHold.
+void WriteAikenQuestion(const ExchangeQuestion& question, bool first,
+                        ExportOut& out);
+// The same for a list, as one text.
 std::string WriteAiken(const std::vector<ExchangeQuestion>& questions);
 
-// Reads an Aiken file (UTF-8, a byte order mark and CR LF line ends allowed).
+// A reader of Aiken files (UTF-8, a byte order mark and CR LF line ends
+// allowed), fed in pieces; and the same for a whole file.
+std::unique_ptr<FormatReader> MakeAikenReader(QuestionSink& into);
 ParsedQuestions ParseAiken(std::string_view utf8);
 
 }  // namespace talno

@@ -1,11 +1,13 @@
-// The bank of the current folder as exchange records: read whole for an
-// export, and added to by an import through the same saves as the entry
-// screens use.
+// The bank of the current folder as exchange records: read question by
+// question for an export, and added to by an import as one commit per kind.
 #ifndef TALNO_EXCHANGE_BANK_EXCHANGE_H_
 #define TALNO_EXCHANGE_BANK_EXCHANGE_H_
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
+#include "bank/question_batch.h"
 #include "exchange/exchange_question.h"
 #include "platform/files/file_host.h"
 #include "platform/io_status.h"
@@ -18,29 +20,49 @@ struct ExchangeKinds {
   bool multiple_choice = true;
 };
 
-struct BankContents {
-  // True/false questions first, then multiple choice, each in code order.
-  std::vector<ExchangeQuestion> questions;
-  // Whether a question file of a chosen kind exists at all.
-  bool found = false;
-};
+// Reads the chosen kinds by the bank's reading rules and hands each
+// question to `each`, true/false first, then multiple choice, each in code
+// order; the record handed over is reused for the next. False when no
+// question file of a chosen kind exists (the bank was never created); every
+// other failure is checked and ends the command with the run-time error.
+using EachQuestion = std::function<void(const ExchangeQuestion&)>;
+bool ReadBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
+              const EachQuestion& each);
 
-// Reads the chosen kinds by the bank's reading rules. A question file that
-// does not exist holds nothing (the bank was never created); every other
-// failure is checked and ends the command with the run-time error.
+// The same, kept whole in memory, for tests.
+struct BankContents {
+  std::vector<ExchangeQuestion> questions;
+  bool found = false;  // whether a question file of a chosen kind exists
+};
 BankContents ReadBank(FileHost& host, IoStatus& io, ExchangeKinds kinds);
 
-// The codes the added questions got.
+// The codes the added questions got, by kind.
 struct AddedCodes {
-  std::vector<int> true_false;
-  std::vector<int> multiple_choice;
+  CodeRange true_false;
+  CodeRange multiple_choice;
 };
 
-// Adds the questions at the end of the bank, in their order, each saved as
-// the entry screens save a confirmed question (opening the bank as their
-// "N" does, and creating a bank that does not exist yet). `added` grows as
-// each save completes, so that it tells what was added when a failure (a
-// RuntimeError) ends the run part of the way through.
+// An import's questions, staged as they are read (no memory grows with
+// them), then added at the end of the bank: true/false first, then multiple
+// choice, each kind as one commit that creates its bank if it does not
+// exist yet (question_batch.h).
+class BankImport {
+ public:
+  BankImport(FileHost& host, IoStatus& io) : batch_(host, io) {}
+
+  void Stage(const ExchangeQuestion& question);
+  size_t staged() const { return staged_; }
+  // `added` grows as each kind's commit completes, so that it tells what
+  // was added when a failure (a RuntimeError) or an end request
+  // (ProgramEnd) stops the rest.
+  void Commit(AddedCodes& added);
+
+ private:
+  QuestionBatch batch_;
+  size_t staged_ = 0;
+};
+
+// Stages and commits `questions`, for tests.
 void AddToBank(FileHost& host, IoStatus& io,
                const std::vector<ExchangeQuestion>& questions,
                AddedCodes& added);

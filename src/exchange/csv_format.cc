@@ -30,10 +30,9 @@
 
 #include <array>
 #include <cctype>
+#include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/cp437.h"
 
 namespace talno {
 namespace {
@@ -45,17 +44,19 @@ enum Column { kKind, kCode, kAnswer, kQuestion, kFirstChoice };
 
 // ------------------------------------------------------------------ writing
 
-std::string Field(std::string_view utf8, bool quote_if_empty) {
-  const bool quote = utf8.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     utf8.starts_with(' ') || utf8.ends_with(' ') ||
-                     (utf8.empty() && quote_if_empty);
-  if (!quote) return std::string(utf8);
-  std::string out = "\"";
-  for (const char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
+// A double quote inside a quoted field is written twice.
+constexpr EscapeTable kQuoteDoubled("\"", '"');
+
+// A field, quoted when it must be. A code page 437 text holds no CR or LF
+// (WhyNotWritable), and its bytes from 128 up are never a comma or a quote.
+void Field(std::string_view cp437, bool quote_if_empty, ExportOut& out) {
+  const bool quote = cp437.find_first_of(",\"") != std::string_view::npos ||
+                     cp437.starts_with(' ') || cp437.ends_with(' ') ||
+                     (cp437.empty() && quote_if_empty);
+  if (!quote) return out.PutCp437(cp437);
+  out.Put('"');
+  out.PutCp437(cp437, kQuoteDoubled);
+  out.Put('"');
 }
 
 // ------------------------------------------------------------------ reading
@@ -79,9 +80,14 @@ struct Record {
   }
 };
 
+// Reads the records of a text: here, always one record, without its line
+// end, that starts on line `line`.
 class RecordReader {
  public:
-  explicit RecordReader(std::string_view s) : s_(s) {}
+  RecordReader(std::string_view s, int line) : s_(s), line_(line) {}
+
+  // The line the next record starts on.
+  int line() const { return line_; }
 
   bool AtEnd() const { return pos_ >= s_.size(); }
 
@@ -167,7 +173,86 @@ class RecordReader {
 
   std::string_view s_;
   size_t pos_ = 0;
-  int line_ = 1;
+  int line_;
+};
+
+// Cuts a file fed in pieces into records as RecordReader reads them: a
+// record ends at a CR, an LF or a CR LF outside a quoted field, and after a
+// stray double quote (an error that passes over the rest of the line) at
+// the next one. The record's text, without its line end, goes to
+// `on_record`; a quoted field not closed by the end makes the rest of the
+// file one record.
+class RecordSplitter {
+ public:
+  template <typename OnRecord>
+  void Feed(std::string_view bytes, OnRecord&& on_record) {
+    bytes = mark_.Pass(bytes);
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (lf_ends_last_) {
+        lf_ends_last_ = false;
+        if (c == '\n') {
+          start = i + 1;
+          continue;
+        }
+      }
+      if (!Step(c)) continue;
+      // A line end outside a quoted field: the record is whole.
+      record_.append(bytes.substr(start, i - start));
+      on_record(std::string_view(record_));
+      record_.clear();
+      state_ = kFieldStart;
+      lf_ends_last_ = c == '\r';
+      start = i + 1;
+    }
+    record_.append(bytes.substr(start));
+  }
+  template <typename OnRecord>
+  void Finish(OnRecord&& on_record) {
+    record_.append(mark_.Finish());
+    if (!record_.empty()) on_record(std::string_view(record_));
+    record_.clear();
+  }
+
+ private:
+  enum State { kFieldStart, kPlain, kQuoted, kQuoteSeen, kSkipping };
+
+  // Takes one byte; true when it ends the record.
+  bool Step(char c) {
+    const bool line_end = c == '\r' || c == '\n';
+    switch (state_) {
+      case kFieldStart:
+        if (c == '"') {
+          state_ = kQuoted;
+        } else if (c != ',') {
+          state_ = kPlain;
+        }
+        break;
+      case kPlain:
+        if (c == ',') state_ = kFieldStart;
+        if (c == '"') state_ = kSkipping;
+        break;
+      case kQuoted:
+        if (c == '"') state_ = kQuoteSeen;
+        return false;
+      case kQuoteSeen:
+        state_ = c == '"'   ? kQuoted
+                 : c == ',' ? kFieldStart
+                 : line_end ? kFieldStart
+                            : kSkipping;
+        break;
+      case kSkipping:
+        break;
+    }
+    return line_end;
+  }
+
+  ByteOrderMarkFilter mark_;
+  std::string record_;
+  State state_ = kFieldStart;
+  bool lf_ends_last_ = false;  // a CR ended the last record: an LF after it
+                               // belongs to the same line end
 };
 
 std::string Trimmed(std::string_view text) {
@@ -185,7 +270,7 @@ std::string Lower(std::string text) {
 
 class RowReader {
  public:
-  explicit RowReader(ParsedQuestions& into) : into_(into) {
+  explicit RowReader(QuestionSink& into) : into_(into) {
     for (size_t i = 0; i < kColumns.size(); ++i) positions_[i] = i;
   }
 
@@ -199,7 +284,7 @@ class RowReader {
     if (!is_header && record.fields.size() == 1 &&
         Lower(record.fields[0].text).starts_with("kind;")) {
       // What some spreadsheets save as CSV where a comma is a decimal mark.
-      into_.refusals.push_back(
+      into_.Refuse(
           {record.line,
            "the fields are separated by semicolons; save the file with "
            "commas between them"});
@@ -216,9 +301,9 @@ class RowReader {
     }
     for (const Column needed : {kKind, kAnswer, kQuestion}) {
       if (positions_[needed] == kMissing) {
-        into_.refusals.push_back(
-            {record.line, "the header row has no \"" +
-                              std::string(kColumns[needed]) + "\" column"});
+        into_.Refuse({record.line, "the header row has no \"" +
+                                       std::string(kColumns[needed]) +
+                                       "\" column"});
         return false;
       }
     }
@@ -297,62 +382,93 @@ class RowReader {
   }
 
   void Refuse(std::string reason) {
-    into_.refusals.push_back({record_->line, std::move(reason)});
+    into_.Refuse({record_->line, std::move(reason)});
   }
 
-  ParsedQuestions& into_;
+  QuestionSink& into_;
   std::array<size_t, kColumns.size()> positions_{};
   size_t width_ = kColumns.size();
   const Record* record_ = nullptr;
 };
 
+class CsvReader final : public FormatReader {
+ public:
+  explicit CsvReader(QuestionSink& into) : into_(into), rows_(into) {}
+
+  void Feed(std::string_view bytes) override {
+    records_.Feed(bytes, [this](std::string_view text) { Take(text); });
+  }
+  void Finish() override {
+    records_.Finish([this](std::string_view text) { Take(text); });
+  }
+
+ private:
+  void Take(std::string_view text) {
+    RecordReader reader(text, line_);
+    const Record record = reader.Next();
+    line_ = reader.line();
+    if (stopped_) return;
+    if (record.error) {
+      into_.Refuse({record.line, *record.error});
+      first_ = false;
+      return;
+    }
+    if (record.Blank()) return;
+    if (first_) {
+      first_ = false;
+      bool is_header = false;
+      if (!rows_.Header(record, is_header)) {
+        stopped_ = true;  // the rows cannot be read without their columns
+        return;
+      }
+      if (is_header) return;
+    }
+    rows_.Row(record);
+  }
+
+  QuestionSink& into_;
+  RowReader rows_;
+  RecordSplitter records_;
+  int line_ = 1;
+  bool first_ = true;
+  bool stopped_ = false;
+};
+
 }  // namespace
 
-std::string WriteCsv(const std::vector<ExchangeQuestion>& questions) {
-  std::string out;
+void WriteCsvHeader(ExportOut& out) {
   for (size_t i = 0; i < kColumns.size(); ++i) {
-    if (i > 0) out += ',';
-    out += kColumns[i];
+    if (i > 0) out.Put(',');
+    out.Put(kColumns[i]);
   }
-  out += "\r\n";
-  for (const ExchangeQuestion& question : questions) {
-    const bool true_false = question.kind == QuestionKind::kTrueFalse;
-    out += true_false ? "tf," : "mc,";
-    out += std::to_string(question.code) + ',' + question.answer + ',';
-    out += Field(Cp437ToUtf8(question.text), false);
-    for (size_t i = 0; i < 5; ++i) {
-      out += ',';
-      if (i < question.choices.size()) {
-        out += Field(Cp437ToUtf8(question.choices[i]), true);
-      }
-    }
-    out += "\r\n";
+  out.Put("\r\n");
+}
+
+void WriteCsvQuestion(const ExchangeQuestion& question, bool /*first*/,
+                      ExportOut& out) {
+  out.Put(question.kind == QuestionKind::kTrueFalse ? "tf," : "mc,");
+  out.PutNumber(question.code);
+  out.Put(',');
+  out.Put(question.answer);
+  out.Put(',');
+  Field(question.text, false, out);
+  for (size_t i = 0; i < 5; ++i) {
+    out.Put(',');
+    if (i < question.choices.size()) Field(question.choices[i], true, out);
   }
-  return out;
+  out.Put("\r\n");
+}
+
+std::string WriteCsv(const std::vector<ExchangeQuestion>& questions) {
+  return WrittenText(questions, WriteCsvHeader, WriteCsvQuestion);
+}
+
+std::unique_ptr<FormatReader> MakeCsvReader(QuestionSink& into) {
+  return std::make_unique<CsvReader>(into);
 }
 
 ParsedQuestions ParseCsv(std::string_view utf8) {
-  ParsedQuestions parsed;
-  RecordReader records(WithoutByteOrderMark(utf8));
-  RowReader rows(parsed);
-  bool first = true;
-  while (!records.AtEnd()) {
-    const Record record = records.Next();
-    if (record.error) {
-      parsed.refusals.push_back({record.line, *record.error});
-      first = false;
-      continue;
-    }
-    if (record.Blank()) continue;
-    if (first) {
-      first = false;
-      bool is_header = false;
-      if (!rows.Header(record, is_header)) return parsed;
-      if (is_header) continue;
-    }
-    rows.Row(record);
-  }
-  return parsed;
+  return ReadWhole(MakeCsvReader, utf8);
 }
 
 }  // namespace talno

@@ -59,13 +59,13 @@ std::string LengthReason(std::string_view what, size_t length) {
 
 // Converts one text of a draft, or gives the refusal for it.
 bool ConvertText(std::string_view utf8, int line, std::string_view what,
-                 std::string& cp437, ParsedQuestions& into) {
+                 std::string& cp437, QuestionSink& into) {
   if (auto why = WhyNotTypeable(utf8, cp437)) {
-    into.refusals.push_back({line, std::string(what) + ": " + *why});
+    into.Refuse({line, std::string(what) + ": " + *why});
     return false;
   }
   if (cp437.size() > kMaxTypedLength) {
-    into.refusals.push_back({line, LengthReason(what, cp437.size())});
+    into.Refuse({line, LengthReason(what, cp437.size())});
     return false;
   }
   return true;
@@ -133,13 +133,13 @@ std::optional<std::string> TakeRightChoice(const DraftQuestion& draft,
 
 }  // namespace
 
-void AddDraft(const DraftQuestion& draft, ParsedQuestions& into) {
+void AddDraft(const DraftQuestion& draft, QuestionSink& into) {
   ExchangeQuestion question;
   question.kind = draft.kind;
   question.line = draft.line;
   if (draft.kind == QuestionKind::kMultipleChoice) {
     if (std::optional<std::string> why = TakeRightChoice(draft, question)) {
-      into.refusals.push_back({draft.line, std::move(*why)});
+      into.Refuse({draft.line, std::move(*why)});
       return;
     }
   } else {
@@ -157,7 +157,7 @@ void AddDraft(const DraftQuestion& draft, ParsedQuestions& into) {
     }
     question.choices.push_back(std::move(choice));
   }
-  into.questions.push_back(std::move(question));
+  into.Take(std::move(question));
 }
 
 namespace {
@@ -199,24 +199,39 @@ std::optional<std::string> WhyNotWritable(const ExchangeQuestion& question) {
   return std::nullopt;
 }
 
-std::string_view WithoutByteOrderMark(std::string_view utf8) {
+std::string_view ByteOrderMarkFilter::Pass(std::string_view bytes) {
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  if (utf8.starts_with(kMark)) utf8.remove_prefix(kMark.size());
-  return utf8;
+  if (done_) return bytes;
+  if (held_.empty() && bytes.size() >= kMark.size()) {
+    done_ = true;
+    if (bytes.starts_with(kMark)) bytes.remove_prefix(kMark.size());
+    return bytes;
+  }
+  // A mark cut between pieces: gather its bytes first.
+  while (!bytes.empty() && held_.size() < kMark.size()) {
+    held_ += bytes.front();
+    bytes.remove_prefix(1);
+    if (!kMark.starts_with(held_)) break;
+  }
+  if (held_.size() < kMark.size() && kMark.starts_with(held_)) return {};
+  done_ = true;
+  if (held_ == kMark) held_.clear();
+  held_.append(bytes);
+  return held_;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view utf8) {
-  utf8 = WithoutByteOrderMark(utf8);
-  std::vector<std::string_view> lines;
-  while (!utf8.empty()) {
-    const size_t end = utf8.find('\n');
-    std::string_view line = utf8.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    utf8.remove_prefix(end + 1);
-  }
-  return lines;
+std::string_view ByteOrderMarkFilter::Finish() {
+  if (done_) return {};
+  done_ = true;
+  return held_;
+}
+
+ParsedQuestions ReadWhole(ReaderMaker make, std::string_view utf8) {
+  ParsedQuestions parsed;
+  const std::unique_ptr<FormatReader> reader = make(parsed);
+  reader->Feed(utf8);
+  reader->Finish();
+  return parsed;
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -6,6 +6,7 @@
 #ifndef TALNO_EXCHANGE_EXCHANGE_QUESTION_H_
 #define TALNO_EXCHANGE_EXCHANGE_QUESTION_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,12 +35,45 @@ struct Refusal {
   bool operator==(const Refusal&) const = default;
 };
 
-// What a reader makes of a file: the questions it can hold, in file order,
-// and one refusal for each question it cannot.
-struct ParsedQuestions {
+// Where a reader sends, in file order, each question the bank can hold and
+// one refusal for each question it cannot.
+class QuestionSink {
+ public:
+  virtual void Take(ExchangeQuestion&& question) = 0;
+  virtual void Refuse(Refusal&& refusal) = 0;
+
+ protected:
+  ~QuestionSink() = default;
+};
+
+// A reader of one format, fed its file in pieces of any size (a piece may
+// end inside a line or a character); Finish after the last.
+class FormatReader {
+ public:
+  virtual ~FormatReader() = default;
+  virtual void Feed(std::string_view bytes) = 0;
+  virtual void Finish() = 0;
+};
+
+// What a reader makes of a whole file, kept in memory: for tests, and for
+// files small enough to hold.
+struct ParsedQuestions final : QuestionSink {
+  void Take(ExchangeQuestion&& question) override {
+    questions.push_back(std::move(question));
+  }
+  void Refuse(Refusal&& refusal) override {
+    refusals.push_back(std::move(refusal));
+  }
+
   std::vector<ExchangeQuestion> questions;
   std::vector<Refusal> refusals;
 };
+
+// Makes a format's reader that sends what it reads to `into`.
+using ReaderMaker = std::unique_ptr<FormatReader> (*)(QuestionSink& into);
+
+// Reads a whole file held in memory with a reader that `make` makes.
+ParsedQuestions ReadWhole(ReaderMaker make, std::string_view utf8);
 
 // The most a teacher can type into a question or a choice.
 inline constexpr size_t kMaxTypedLength = 126;
@@ -64,7 +98,7 @@ struct DraftQuestion {
 // the first rule it breaks (3 to 5 choices, exactly one right, every text at
 // most 126 characters, each of them one that code page 437 holds and a
 // teacher can type).
-void AddDraft(const DraftQuestion& draft, ParsedQuestions& into);
+void AddDraft(const DraftQuestion& draft, QuestionSink& into);
 
 // The code page 437 bytes of a UTF-8 text, or the reason there are none:
 // bytes that are not UTF-8, a control character or line break, a character
@@ -77,10 +111,59 @@ std::optional<std::string> WhyNotTypeable(std::string_view utf8,
 // 5: files another program wrote), or nothing.
 std::optional<std::string> WhyNotWritable(const ExchangeQuestion& question);
 
-// The lines of a file: a byte order mark in front is dropped, and a line
-// ends at LF, with a CR before it dropped too.
-std::vector<std::string_view> SplitLines(std::string_view utf8);
-std::string_view WithoutByteOrderMark(std::string_view utf8);
+// Drops a UTF-8 byte order mark from the front of a file fed in pieces.
+class ByteOrderMarkFilter {
+ public:
+  // The part of `bytes` that follows the mark; a piece that may still be
+  // the start of a mark is held back (Finish gives it).
+  std::string_view Pass(std::string_view bytes);
+  std::string_view Finish();
+
+ private:
+  std::string held_;
+  bool done_ = false;
+};
+
+// The lines of a file fed in pieces, numbered from 1: a byte order mark in
+// front is dropped, and a line ends at LF, with a CR before it dropped too.
+// A last line without its LF counts when it holds anything. Each line is
+// handed to `on_line(line, number)`, valid during that call only.
+class LineSplitter {
+ public:
+  template <typename OnLine>
+  void Feed(std::string_view bytes, OnLine&& on_line) {
+    bytes = mark_.Pass(bytes);
+    while (!bytes.empty()) {
+      const size_t end = bytes.find('\n');
+      if (end == std::string_view::npos) {
+        partial_.append(bytes);
+        return;
+      }
+      std::string_view line = bytes.substr(0, end);
+      bytes.remove_prefix(end + 1);
+      if (!partial_.empty()) {
+        partial_.append(line);
+        line = partial_;
+      }
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      on_line(line, ++number_);
+      partial_.clear();
+    }
+  }
+  template <typename OnLine>
+  void Finish(OnLine&& on_line) {
+    partial_.append(mark_.Finish());
+    std::string_view line = partial_;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!partial_.empty()) on_line(line, ++number_);
+    partial_.clear();
+  }
+
+ private:
+  ByteOrderMarkFilter mark_;
+  std::string partial_;
+  int number_ = 0;
+};
 // Blanks, tabs, CRs and LFs.
 bool IsSpace(char c);
 bool IsSpaceOnly(std::string_view text);

@@ -1,6 +1,7 @@
 #include "exchange/exchange_report.h"
 
 #include <optional>
+#include <utility>
 
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
@@ -9,20 +10,16 @@ namespace talno {
 namespace {
 
 // "1 true/false question (code 4)", "2 multiple-choice questions (codes
-// 7-8)"; runs of codes are written as ranges.
-std::string Counted(const std::vector<int>& codes, QuestionKind kind) {
-  std::string out = std::to_string(codes.size()) + " " +
+// 7-8)".
+std::string Counted(const CodeRange& codes, QuestionKind kind) {
+  std::string out = std::to_string(codes.count) + " " +
                     std::string(KindName(kind)) +
-                    (codes.size() == 1 ? " question" : " questions");
-  if (codes.empty()) return out;
-  out += codes.size() == 1 ? " (code " : " (codes ";
-  for (size_t i = 0; i < codes.size();) {
-    size_t j = i;
-    while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1) ++j;
-    if (i > 0) out += ", ";
-    out += std::to_string(codes[i]);
-    if (j > i) out += "-" + std::to_string(codes[j]);
-    i = j + 1;
+                    (codes.count == 1 ? " question" : " questions");
+  if (codes.count == 0) return out;
+  out += codes.count == 1 ? " (code " : " (codes ";
+  out += std::to_string(codes.first);
+  if (codes.count > 1) {
+    out += "-" + std::to_string(codes.first + codes.count - 1);
   }
   return out + ")";
 }
@@ -34,27 +31,65 @@ std::string Refused(size_t count) {
 
 }  // namespace
 
+std::optional<std::string> LeftOutLine(const ExchangeQuestion& question,
+                                       const ExchangeFormat& format) {
+  std::optional<std::string> why = WhyNotWritable(question);
+  if (!why && format.why_cannot_hold != nullptr) {
+    why = format.why_cannot_hold(question);
+  }
+  if (!why) return std::nullopt;
+  const bool true_false = question.kind == QuestionKind::kTrueFalse;
+  return std::string(true_false ? kTrueFalseQuestionFile
+                                : kMultipleChoiceQuestionFile) +
+         " line " + std::to_string(question.code) + " left out: " + *why;
+}
+
+namespace {
+
+// Writes each question `format` can hold and tells each one it cannot.
+class Exporter {
+ public:
+  Exporter(const ExchangeFormat& format, ExportOut& out,
+           std::function<void(const std::string&)> left_out)
+      : format_(format), out_(out), left_out_(std::move(left_out)) {
+    if (format.write_header != nullptr) format.write_header(out);
+  }
+  void Take(const ExchangeQuestion& question) {
+    if (std::optional<std::string> line = LeftOutLine(question, format_)) {
+      return left_out_(*line);
+    }
+    format_.write_question(question, first_, out_);
+    first_ = false;
+  }
+
+ private:
+  const ExchangeFormat& format_;
+  ExportOut& out_;
+  std::function<void(const std::string&)> left_out_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+bool ExportBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
+                const ExchangeFormat& format, ExportOut& out,
+                const std::function<void(const std::string&)>& left_out) {
+  Exporter exporter(format, out, left_out);
+  return ReadBank(host, io, kinds, [&](const ExchangeQuestion& question) {
+    exporter.Take(question);
+  });
+}
+
 ExportText WriteExport(const std::vector<ExchangeQuestion>& questions,
                        const ExchangeFormat& format) {
-  ExportText out;
-  std::vector<ExchangeQuestion> written;
-  for (const ExchangeQuestion& question : questions) {
-    std::optional<std::string> why = WhyNotWritable(question);
-    if (!why && format.why_cannot_hold != nullptr) {
-      why = format.why_cannot_hold(question);
-    }
-    if (why) {
-      const bool true_false = question.kind == QuestionKind::kTrueFalse;
-      out.left_out.push_back(
-          std::string(true_false ? kTrueFalseQuestionFile
-                                 : kMultipleChoiceQuestionFile) +
-          " line " + std::to_string(question.code) + " left out: " + *why);
-      continue;
-    }
-    written.push_back(question);
-  }
-  out.text = format.write(written);
-  return out;
+  ExportText exported;
+  ExportOut out(&exported.text);
+  Exporter exporter(format, out, [&](const std::string& line) {
+    exported.left_out.push_back(line);
+  });
+  for (const ExchangeQuestion& question : questions) exporter.Take(question);
+  out.Flush();
+  return exported;
 }
 
 std::string RefusalLine(const std::string& file, const Refusal& refusal) {

@@ -3,23 +3,38 @@
 #define TALNO_EXCHANGE_EXCHANGE_REPORT_H_
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exchange/bank_exchange.h"
 #include "exchange/exchange_question.h"
+#include "exchange/export_out.h"
 #include "exchange/format_table.h"
+#include "platform/files/file_host.h"
+#include "platform/io_status.h"
 
 namespace talno {
 
-struct ExportText {
-  std::string text;  // the questions `format` can hold, written in it
-  // One line for each question left out: "mcquest.dat line 7 left out:
-  // REASON".
-  std::vector<std::string> left_out;
-};
+// The line told for a question of the bank that `format` cannot hold
+// ("mcquest.dat line 7 left out: REASON"), or nothing when it can.
+std::optional<std::string> LeftOutLine(const ExchangeQuestion& question,
+                                       const ExchangeFormat& format);
 
-// The bank's `questions` written in `format`, less those it cannot hold.
+// Writes the chosen kinds of the bank of the current folder to `out` in
+// `format`, question by question, and hands the line of each question left
+// out to `left_out`. False when there is no bank. A failed read is checked
+// (RuntimeError); a failed write stays in `out`'s error.
+bool ExportBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
+                const ExchangeFormat& format, ExportOut& out,
+                const std::function<void(const std::string&)>& left_out);
+
+struct ExportText {
+  std::string text;                   // the questions `format` can hold
+  std::vector<std::string> left_out;  // a line for each one it cannot
+};
+// The same for questions held in memory, for tests.
 ExportText WriteExport(const std::vector<ExchangeQuestion>& questions,
                        const ExchangeFormat& format);
 
@@ -27,8 +42,7 @@ ExportText WriteExport(const std::vector<ExchangeQuestion>& questions,
 std::string RefusalLine(const std::string& file, const Refusal& refusal);
 
 // "Added 1 true/false question (code 4) and 2 multiple-choice questions
-// (codes 7-8); 1 question refused.\n": runs of codes as ranges, the refused
-// part only when some were.
+// (codes 7-8); 1 question refused.\n": the refused part only when some were.
 std::string AddedLine(const AddedCodes& added, size_t refused);
 
 // "Nothing added: 2 questions refused; --skip-invalid adds the other 5.\n"

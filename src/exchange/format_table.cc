@@ -9,9 +9,27 @@ namespace {
 
 const std::vector<ExchangeFormat>& Formats() {
   static const std::vector<ExchangeFormat> formats = {
-      {"gift", WriteGift, ParseGift, true, {".gift", ".txt"}, nullptr},
-      {"aiken", WriteAiken, ParseAiken, false, {".aiken"}, WhyAikenCannotHold},
-      {"csv", WriteCsv, ParseCsv, true, {".csv"}, nullptr},
+      {"gift",
+       nullptr,
+       WriteGiftQuestion,
+       MakeGiftReader,
+       true,
+       {".gift", ".txt"},
+       WhyGiftCannotHold},
+      {"aiken",
+       nullptr,
+       WriteAikenQuestion,
+       MakeAikenReader,
+       false,
+       {".aiken"},
+       WhyAikenCannotHold},
+      {"csv",
+       WriteCsvHeader,
+       WriteCsvQuestion,
+       MakeCsvReader,
+       true,
+       {".csv"},
+       nullptr},
   };
   return formats;
 }

@@ -10,13 +10,15 @@
 
 #include "exchange/bank_exchange.h"
 #include "exchange/exchange_question.h"
+#include "exchange/export_out.h"
 
 namespace talno {
 
 struct ExchangeFormat {
   std::string_view name;
-  std::string (*write)(const std::vector<ExchangeQuestion>&);
-  ParsedQuestions (*parse)(std::string_view);
+  HeaderWriter write_header;  // null: none
+  QuestionWriter write_question;
+  ReaderMaker make_reader;
   bool holds_true_false;
   std::vector<std::string_view> extensions;
   // Why a question that WhyNotWritable passes still cannot be written in

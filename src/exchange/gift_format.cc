@@ -38,12 +38,15 @@
 // inside a text read as one blank.
 #include "exchange/gift_format.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "exchange/gift_html.h"
 
 namespace talno {
 namespace {
@@ -53,45 +56,61 @@ constexpr size_t kNone = std::string_view::npos;
 
 // ------------------------------------------------------------------ writing
 
-std::string Escaped(std::string_view cp437) {
-  std::string out;
-  for (const char c : Cp437ToUtf8(cp437)) {
-    if (kSpecial.find(c) != kNone) out += '\\';
-    out += c;
-  }
-  return out;
+constexpr EscapeTable kEscaped(kSpecial);
+
+// The text formats a GIFT reader takes from a text's front.
+constexpr std::string_view kFormatMarkers[] = {"[html]", "[markdown]",
+                                               "[plain]", "[moodle]"};
+
+std::string_view AfterBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
 }
 
-std::string GiftQuestion(const ExchangeQuestion& question) {
-  const bool true_false = question.kind == QuestionKind::kTrueFalse;
-  std::string out = std::string("::") + (true_false ? "TF " : "MC ") +
-                    std::to_string(question.code) +
-                    ":: " + Escaped(question.text) + " {";
-  if (true_false) {
-    out += question.answer;
-  } else {
-    for (size_t i = 0; i < question.choices.size(); ++i) {
-      if (i > 0) out += ' ';
-      out += question.answer == static_cast<char>('a' + i) ? '=' : '~';
-      out += Escaped(question.choices[i]);
+// Why another GIFT reader would not read `text` as written, or nothing.
+std::optional<std::string> WhyMisread(std::string_view text,
+                                      const std::string& what, bool choice) {
+  const std::string_view front = AfterBlanks(text);
+  if (choice && front.empty()) {
+    return what + " is empty, which GIFT cannot hold (an answer has a text)";
+  }
+  for (const std::string_view marker : kFormatMarkers) {
+    if (front.starts_with(marker)) {
+      return what + " begins with " + std::string(marker) +
+             ", which GIFT reads as the format of the text";
     }
   }
-  return out + "}\n";
+  if (choice && front.starts_with('%') &&
+      front.find('%', 1) != std::string_view::npos) {
+    return what + " begins with %...%, which GIFT reads as a weight";
+  }
+  return std::nullopt;
 }
 
 // ------------------------------------------------------------------ reading
 
-// One question's lines, joined by LF, and the file's line number of each.
+// One question's lines, joined by LF, the file's line number of each and
+// where each starts in the text.
 struct Block {
   std::string text;
   std::vector<int> lines;
+  std::vector<size_t> starts;
 
+  void Add(std::string_view line, int number) {
+    if (!lines.empty()) text += '\n';
+    starts.push_back(text.size());
+    text += line;
+    lines.push_back(number);
+  }
+  void Clear() {
+    text.clear();
+    lines.clear();
+    starts.clear();
+  }
+  // The file's line of the byte at `pos`, by a binary search.
   int LineAt(size_t pos) const {
-    size_t index = 0;
-    for (size_t i = 0; i < pos && i < text.size(); ++i) {
-      if (text[i] == '\n') ++index;
-    }
-    return lines[index];
+    const auto after = std::upper_bound(starts.begin(), starts.end(), pos);
+    return lines[static_cast<size_t>(after - starts.begin()) - 1];
   }
 };
 
@@ -99,26 +118,6 @@ bool IsComment(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && IsSpace(line[i])) ++i;
   return line.substr(i).starts_with("//");
-}
-
-std::vector<Block> SplitBlocks(std::string_view utf8) {
-  std::vector<Block> blocks;
-  bool open = false;
-  const std::vector<std::string_view> lines = SplitLines(utf8);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (IsSpaceOnly(lines[i])) {
-      open = false;
-      continue;
-    }
-    if (IsComment(lines[i])) continue;
-    if (!open) blocks.emplace_back();
-    open = true;
-    Block& block = blocks.back();
-    if (!block.lines.empty()) block.text += '\n';
-    block.text += lines[i];
-    block.lines.push_back(static_cast<int>(i + 1));
-  }
-  return blocks;
 }
 
 // The first `what` at or after `from` that no backslash escapes.
@@ -234,91 +233,6 @@ size_t FormatMarkerLength(std::string_view text) {
   return i > 1 && i < text.size() && text[i] == ']' ? i + 1 : 0;
 }
 
-// The character an HTML character reference (the name between & and ;)
-// stands for, or 0 for one not known.
-char32_t ReferencedCharacter(std::string_view name) {
-  static constexpr struct {
-    std::string_view name;
-    char32_t ch;
-  } kNamed[] = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
-                {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
-  for (const auto& named : kNamed) {
-    if (name == named.name) return named.ch;
-  }
-  if (name.size() < 2 || name[0] != '#') return 0;
-  const bool hex = name[1] == 'x' || name[1] == 'X';
-  const std::string digits(name.substr(hex ? 2 : 1));
-  if (digits.empty() || digits.size() > 7) return 0;
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-  if (*end != 0 || value == 0 || value > 0x10FFFF) return 0;
-  return static_cast<char32_t>(value);
-}
-
-// Whether a tag (what stands between < and >) marks words inside a line,
-// as <b> or </span> do, rather than breaking it, as <p> or <br> do.
-bool IsInlineTag(std::string_view tag) {
-  if (tag.starts_with('/')) tag.remove_prefix(1);
-  std::string name;
-  for (const char c : tag) {
-    if (std::isalpha(static_cast<unsigned char>(c)) == 0) break;
-    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  static constexpr std::string_view kInline[] = {
-      "a", "b",     "big",  "code",   "em",  "font", "i",  "mark",
-      "s", "small", "span", "strong", "sub", "sup",  "tt", "u"};
-  for (const std::string_view known : kInline) {
-    if (name == known) return true;
-  }
-  return false;
-}
-
-// Each run of whitespace as one blank, none at the edges.
-std::string CollapsedSpaces(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (!IsSpace(c)) {
-      out += c;
-    } else if (!out.empty() && out.back() != ' ') {
-      out += ' ';
-    }
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-// The words an HTML text shows: tags dropped (one that breaks a line, such
-// as <p> or <br>, stands for a blank),
-// character references decoded, each run of whitespace read as one blank,
-// none at the edges. A reference not known is kept as it is written.
-std::string HtmlText(std::string_view html) {
-  std::string decoded;
-  for (size_t i = 0; i < html.size(); ++i) {
-    if (html[i] == '<') {
-      const size_t close = html.find('>', i);
-      if (close != kNone) {
-        if (!IsInlineTag(html.substr(i + 1, close - i - 1))) decoded += ' ';
-        i = close;
-        continue;
-      }
-    }
-    if (html[i] == '&') {
-      const size_t semicolon = html.find(';', i);
-      if (semicolon != kNone && semicolon - i <= 10) {
-        const char32_t ch =
-            ReferencedCharacter(html.substr(i + 1, semicolon - i - 1));
-        if (ch != 0) {
-          AppendUtf8(ch, decoded);
-          i = semicolon;
-          continue;
-        }
-      }
-    }
-    decoded += html[i];
-  }
-  return CollapsedSpaces(decoded);
-}
-
 // One = or ~ answer of a list: its mark, where it starts, and its text up to
 // its feedback.
 struct Item {
@@ -330,6 +244,18 @@ struct Item {
   std::string_view partial;  // a weight between 0 and 100, as written
 };
 
+// The number a weight begins with, in any locale (a decimal point, never
+// a comma); 0 when it begins with none, as junk after it is passed over.
+double Percent(std::string_view written) {
+  size_t from = 0;
+  while (from < written.size() && IsSpace(written[from])) ++from;
+  if (from < written.size() && written[from] == '+') ++from;
+  double percent = 0;
+  const std::from_chars_result read = std::from_chars(
+      written.data() + from, written.data() + written.size(), percent);
+  return read.ec == std::errc() ? percent : 0;
+}
+
 // Cuts a leading weight, %50%, off an answer: a positive one makes it right,
 // one between 0 and 100 is partial credit.
 void TakeWeight(Item& item) {
@@ -339,7 +265,7 @@ void TakeWeight(Item& item) {
   if (close == kNone) return;
   const std::string_view written =
       item.raw.substr(start + 1, close - start - 1);
-  const double percent = std::strtod(std::string(written).c_str(), nullptr);
+  const double percent = Percent(written);
   item.weighted_right = percent > 0;
   if (percent > 0 && percent < 100) item.partial = written;
   item.pos += close + 1;
@@ -384,7 +310,7 @@ std::vector<Item> SplitItems(std::string_view answers, bool exact) {
 
 class BlockReader {
  public:
-  BlockReader(const Block& block, ParsedQuestions& into)
+  BlockReader(const Block& block, QuestionSink& into)
       : block_(block), s_(block.text), into_(into) {}
 
   void Read() {
@@ -428,7 +354,7 @@ class BlockReader {
 
  private:
   void Refuse(std::string reason) {
-    into_.refusals.push_back({draft_.line, std::move(reason)});
+    into_.Refuse({draft_.line, std::move(reason)});
   }
 
   // A text of a question marked [html], as the words it shows.
@@ -489,28 +415,88 @@ class BlockReader {
 
   const Block& block_;
   std::string_view s_;
-  ParsedQuestions& into_;
+  QuestionSink& into_;
   DraftQuestion draft_;
   bool html_ = false;
 };
 
+// Blocks are read one at a time: blank lines end a question, comment
+// lines are passed over.
+class GiftReader final : public FormatReader {
+ public:
+  explicit GiftReader(QuestionSink& into) : into_(into) {}
+
+  void Feed(std::string_view bytes) override {
+    lines_.Feed(bytes, [this](std::string_view line, int number) {
+      Line(line, number);
+    });
+  }
+  void Finish() override {
+    lines_.Finish(
+        [this](std::string_view line, int number) { Line(line, number); });
+    EndBlock();
+  }
+
+ private:
+  void Line(std::string_view line, int number) {
+    if (IsSpaceOnly(line)) return EndBlock();
+    if (IsComment(line)) return;
+    block_.Add(line, number);
+  }
+  void EndBlock() {
+    if (block_.lines.empty()) return;
+    BlockReader(block_, into_).Read();
+    block_.Clear();
+  }
+
+  QuestionSink& into_;
+  LineSplitter lines_;
+  Block block_;
+};
+
 }  // namespace
 
-std::string WriteGift(const std::vector<ExchangeQuestion>& questions) {
-  std::string out;
-  for (size_t i = 0; i < questions.size(); ++i) {
-    if (i > 0) out += '\n';
-    out += GiftQuestion(questions[i]);
+void WriteGiftQuestion(const ExchangeQuestion& question, bool first,
+                       ExportOut& out) {
+  if (!first) out.Put('\n');
+  const bool true_false = question.kind == QuestionKind::kTrueFalse;
+  out.Put(true_false ? "::TF " : "::MC ");
+  out.PutNumber(question.code);
+  out.Put(":: ");
+  out.PutCp437(question.text, kEscaped);
+  out.Put(" {");
+  if (true_false) {
+    out.Put(question.answer);
+  } else {
+    for (size_t i = 0; i < question.choices.size(); ++i) {
+      if (i > 0) out.Put(' ');
+      out.Put(question.answer == static_cast<char>('a' + i) ? '=' : '~');
+      out.PutCp437(question.choices[i], kEscaped);
+    }
   }
-  return out;
+  out.Put("}\n");
+}
+
+std::string WriteGift(const std::vector<ExchangeQuestion>& questions) {
+  return WrittenText(questions, nullptr, WriteGiftQuestion);
+}
+
+std::optional<std::string> WhyGiftCannotHold(const ExchangeQuestion& question) {
+  if (auto why = WhyMisread(question.text, "its text", false)) return why;
+  for (size_t i = 0; i < question.choices.size(); ++i) {
+    const std::string what =
+        std::string("its choice ") + static_cast<char>('a' + i);
+    if (auto why = WhyMisread(question.choices[i], what, true)) return why;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<FormatReader> MakeGiftReader(QuestionSink& into) {
+  return std::make_unique<GiftReader>(into);
 }
 
 ParsedQuestions ParseGift(std::string_view utf8) {
-  ParsedQuestions parsed;
-  for (const Block& block : SplitBlocks(utf8)) {
-    BlockReader(block, parsed).Read();
-  }
-  return parsed;
+  return ReadWhole(MakeGiftReader, utf8);
 }
 
 }  // namespace talno

@@ -70,6 +70,9 @@ constexpr char kHelp[] =
     "  COLORTERM      truecolor or 24bit: the colours as exact values\n"
     "  LC_ALL, LC_CTYPE, LANG\n"
     "                 the character set of the terminal and of print commands\n"
+    "  TMPDIR         where talno import keeps the questions it has read "
+    "until\n"
+    "                 it adds them, when the folder it runs in cannot\n"
     "\n"
     "The keys, the files and the exit status are described in talno(1).\n";
 

@@ -5,14 +5,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "exchange/bank_exchange.h"
+#include "exchange/exchange_question.h"
 #include "exchange/exchange_report.h"
+#include "exchange/export_out.h"
 #include "exchange/format_table.h"
+#include "platform/end_request.h"
 #include "platform/files/file_host.h"
 #include "platform/files/whole_file.h"
 #include "platform/io_status.h"
@@ -139,9 +143,28 @@ int SayAdded(const AddedCodes& added, size_t refused) {
 
 std::string FileError(int error) {
   if (error == kNotRegularFile) return "not a regular file";
-  if (error == EFBIG) return "larger than any question file can be";
   return std::strerror(error);
 }
+
+// What an import found in its file: each refusal is told as it is found,
+// each question the bank can hold is staged.
+class StagingSink final : public QuestionSink {
+ public:
+  StagingSink(const std::string& file, BankImport& import)
+      : file_(file), import_(import) {}
+
+  void Take(ExchangeQuestion&& question) override { import_.Stage(question); }
+  void Refuse(Refusal&& refusal) override {
+    Tell(RefusalLine(file_, refusal));
+    ++refused_;
+  }
+  size_t refused() const { return refused_; }
+
+ private:
+  const std::string& file_;
+  BankImport& import_;
+  size_t refused_ = 0;
+};
 
 }  // namespace
 
@@ -189,33 +212,36 @@ int RunExport(int argc, char* argv[]) {
   }
 
   IoStatus io;
-  BankContents bank;
+  ExportOut out(STDOUT_FILENO);
+  bool any_left_out = false;
+  bool found = false;
   try {
-    bank = ReadBank(PosixFileHost(), io, kinds);
+    found = ExportBank(PosixFileHost(), io, kinds, *format, out,
+                       [&](const std::string& line) {
+                         any_left_out = true;
+                         Tell("talno export: " + line);
+                       });
   } catch (const RuntimeError& error) {
     Tell(std::string("talno export: ") + error.what());
     return error.code();
   }
-  if (!bank.found) {
+  if (!found) {
     Tell("talno export: no question bank in '" + folder + "'");
     return 1;
   }
-  const ExportText exported = WriteExport(bank.questions, *format);
-  for (const std::string& line : exported.left_out) {
-    Tell("talno export: " + line);
-  }
-  if (const int error = WriteWhole(STDOUT_FILENO, exported.text)) {
+  if (const int error = out.Flush()) {
     const RuntimeError failure(CodeForErrno(error, true));
     Tell(std::string("talno export: ") + failure.what());
     return failure.code();
   }
-  return exported.left_out.empty() ? 0 : 1;
+  return any_left_out ? 1 : 0;
 }
 
 int RunImport(int argc, char* argv[]) {
-  // An import cut short by a signal leaves the bank as a crash does, every
-  // saved question whole.
-  EndBySignals();
+  // A hang-up, an interrupt or a terminate is noted by the handlers main
+  // installed: the import stops at the next piece of the file or before the
+  // next kind's commit (never inside one), says what was added, and ends
+  // with 128 + the signal.
   const Arguments arguments = ReadArguments(argc, argv, true);
   if (!arguments.complaint.empty()) {
     return UsageError("import", arguments.complaint, kImportUsage);
@@ -243,36 +269,42 @@ int RunImport(int argc, char* argv[]) {
                       kImportUsage);
   }
 
-  std::string text;
-  if (const int error = ReadWholeFile(file, text)) {
-    Tell("talno import: " + file + ": " + FileError(error));
-    return error == kNotRegularFile ? kFileAccessDenied
-                                    : CodeForErrno(error, false);
-  }
-  const ParsedQuestions parsed = format->parse(text);
-  for (const Refusal& refusal : parsed.refusals) {
-    Tell(RefusalLine(file, refusal));
-  }
-  const size_t refused = parsed.refusals.size();
-  if (refused > 0 && !arguments.skip_invalid) {
-    const int failed =
-        Say("import", NothingAddedLine(refused, parsed.questions.size()));
-    return failed != 0 ? failed : 1;
-  }
-  if (arguments.operands.size() == 2 && !EnterFolder(arguments.operands[1])) {
-    return 1;
-  }
   IoStatus io;
+  BankImport import(PosixFileHost(), io);
+  StagingSink sink(file, import);
   AddedCodes added;
   try {
-    AddToBank(PosixFileHost(), io, parsed.questions, added);
+    const std::unique_ptr<FormatReader> reader = format->make_reader(sink);
+    const int error = ReadFileInPieces(file, [&](std::string_view piece) {
+      HonourEndRequest();
+      reader->Feed(piece);
+    });
+    if (error != 0) {
+      Tell("talno import: " + file + ": " + FileError(error));
+      return error == kNotRegularFile ? kFileAccessDenied
+                                      : CodeForErrno(error, false);
+    }
+    reader->Finish();
+    if (sink.refused() > 0 && !arguments.skip_invalid) {
+      const int failed =
+          Say("import", NothingAddedLine(sink.refused(), import.staged()));
+      return failed != 0 ? failed : 1;
+    }
+    if (arguments.operands.size() == 2 && !EnterFolder(arguments.operands[1])) {
+      return 1;
+    }
+    import.Commit(added);
+    HonourEndRequest();
+  } catch (const ProgramEnd& end) {
+    SayAdded(added, sink.refused());
+    return end.exit_code;
   } catch (const RuntimeError& error) {
-    SayAdded(added, refused);
+    SayAdded(added, sink.refused());
     Tell(std::string("talno import: ") + error.what());
     return error.code();
   }
-  if (const int failed = SayAdded(added, refused)) return failed;
-  return refused > 0 ? 1 : 0;
+  if (const int failed = SayAdded(added, sink.refused())) return failed;
+  return sink.refused() > 0 ? 1 : 0;
 }
 
 }  // namespace talno

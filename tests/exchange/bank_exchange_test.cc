@@ -13,6 +13,7 @@
 #include "exchange/aiken_format.h"
 #include "exchange/csv_format.h"
 #include "exchange/gift_format.h"
+#include "support/bank_check.h"
 #include "support/exchange_test.h"
 #include "support/faulty_file_host.h"
 
@@ -110,8 +111,8 @@ TEST_F(ExchangeTest, AddsAtTheEndInFileOrderWithTheNextCodes) {
                                          "Four. {F}\n\n"
                                          "Q3 {~a ~b =c}\n")
                                    .questions);
-  EXPECT_EQ(added.true_false, (std::vector<int>{3, 4}));
-  EXPECT_EQ(added.multiple_choice, (std::vector<int>{2, 3}));
+  EXPECT_EQ(added.true_false, (CodeRange{3, 2}));
+  EXPECT_EQ(added.multiple_choice, (CodeRange{2, 2}));
   EXPECT_EQ(BankFiles(),
             (std::array<std::string, 5>{
                 "T One.\r\nF Two.\r\nT Three.\r\nF Four.\r\n",
@@ -127,35 +128,29 @@ TEST_F(ExchangeTest, ChoiceFilesWithoutAFinalLineEndStayInStep) {
   folder_.Write("mcchoice.003", "");
   const AddedCodes added =
       Add(ParseAiken("Q3\nA. a\nB. b\nC. c\nANSWER: C\n").questions);
-  EXPECT_EQ(added.multiple_choice, (std::vector<int>{3}));
+  EXPECT_EQ(added.multiple_choice, (CodeRange{3, 1}));
   EXPECT_EQ(BankFiles(),
             (std::array<std::string, 5>{
                 "(none)", "3 a Q1\r\n4 b Q2\r\n3 c Q3\r\n",
                 "x\r\ny\r\nz\r\na\r\nb\r\nc\r\n", "1\r\n2\r\n3\r\n4\r\n", ""}));
 }
 
-// Another program's save slipped in before the second question's line: a
-// file host that appends a foreign line to tfquest.dat just before that
-// write (our file is open for appending, so our line lands after it).
+// Another program saved a question after the file was read and before the
+// commit took the lock: the codes told follow that question.
 class ForeignSaveHost : public FaultyFileHost {
  public:
-  int Open(const std::string& path, int flags, int mode) override {
-    const int fd = FaultyFileHost::Open(path, flags, mode);
-    if (path == "tfquest.dat" && (flags & O_ACCMODE) != O_RDONLY) bank_ = fd;
-    return fd;
-  }
-  ssize_t Write(int fd, const void* buffer, size_t size) override {
-    if (fd == bank_ && ++writes_ == 2) {
+  int Lock(int fd, int operation) override {
+    if (!done_) {
+      done_ = true;
       const int other = ::open("tfquest.dat", O_WRONLY | O_APPEND);
       EXPECT_EQ(::write(other, "F Foreign.\r\n", 12), 12);
       ::close(other);
     }
-    return FaultyFileHost::Write(fd, buffer, size);
+    return FaultyFileHost::Lock(fd, operation);
   }
 
  private:
-  int bank_ = -1;
-  int writes_ = 0;
+  bool done_ = false;
 };
 
 TEST_F(ExchangeTest, CodesToldAreWhereTheQuestionsLanded) {
@@ -163,9 +158,9 @@ TEST_F(ExchangeTest, CodesToldAreWhereTheQuestionsLanded) {
   ForeignSaveHost host;
   const AddedCodes added =
       Add(ParseGift("Two. {T}\n\nFour. {F}\n\nFive. {T}\n").questions, host);
-  EXPECT_EQ(added.true_false, (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(added.true_false, (CodeRange{3, 3}));
   EXPECT_EQ(folder_.Read("tfquest.dat"),
-            "T One.\r\nT Two.\r\nF Foreign.\r\nF Four.\r\nT Five.\r\n");
+            "T One.\r\nF Foreign.\r\nT Two.\r\nF Four.\r\nT Five.\r\n");
 }
 
 // Another program made the bank and saved a question into it between this
@@ -189,7 +184,7 @@ class BankMadeMeanwhileHost : public FaultyFileHost {
 TEST_F(ExchangeTest, MakingABankNeverEmptiesOneMadeMeanwhile) {
   BankMadeMeanwhileHost host;
   const AddedCodes added = Add(ParseGift("Mine. {T}\n").questions, host);
-  EXPECT_EQ(added.true_false, (std::vector<int>{2}));
+  EXPECT_EQ(added.true_false, (CodeRange{2, 1}));
   EXPECT_EQ(folder_.Read("tfquest.dat"), "F Other.\r\nT Mine.\r\n");
 }
 
@@ -214,24 +209,45 @@ std::ostream& operator<<(std::ostream& out, const DiskFault& c) {
 class ImportFaultTest : public ExchangeTest,
                         public ::testing::WithParamInterface<DiskFault> {};
 
-TEST_P(ImportFaultTest, EndsWithTheRunTimeErrorAndKeepsWhatWasSaved) {
-  folder_.Write("tfquest.dat", "T One.\r\n");
-  BankFiles();
-  // The second question's write fails; the first stays, whole.
-  FaultyFileHost host({.op = FileOp::kWrite,
-                       .error = GetParam().error,
-                       .file = "tfquest.dat",
-                       .after = 1});
-  AddedCodes added;
-  try {
-    AddToBank(host, io_, ParseGift("Two. {T}\n\nThree. {F}\n").questions,
-              added);
-    ADD_FAILURE() << "no run-time error";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code(), GetParam().code);
+TEST_P(ImportFaultTest, EndsWithTheRunTimeErrorAndAddsNothing) {
+  // Each write of each bank file fails in turn (the lines, then the byte
+  // that commits them): the kind stays as it was, and a kind committed
+  // before it stays whole.
+  const struct {
+    const char* file;
+    int after;  // writes of that file that succeed first
+  } cases[] = {{"tfquest.dat", 0},
+               {"tfquest.dat", 1},
+               {"mcchoice.001", 0},
+               {"mcquest.dat", 0},
+               {"mcquest.dat", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " write " + std::to_string(c.after + 1));
+    folder_.Write("tfquest.dat", "T One.\r\n");
+    folder_.Write("mcquest.dat", "3 a Q\r\n");
+    folder_.Write("mcchoice.001", "x\r\ny\r\nz\r\n");
+    folder_.Write("mcchoice.002", "");
+    folder_.Write("mcchoice.003", "");
+    FaultyFileHost host({.op = FileOp::kWrite,
+                         .error = GetParam().error,
+                         .file = c.file,
+                         .after = c.after});
+    AddedCodes added;
+    try {
+      AddToBank(host, io_,
+                ParseGift("Two. {T}\n\nThree {=a ~b ~c}\n").questions, added);
+      ADD_FAILURE() << "no run-time error";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code(), GetParam().code);
+    }
+    const bool true_false_failed = std::string(c.file) == "tfquest.dat";
+    EXPECT_EQ(added.true_false.count, true_false_failed ? 0 : 1);
+    EXPECT_EQ(added.multiple_choice.count, 0);
+    EXPECT_EQ(folder_.Read("tfquest.dat"),
+              true_false_failed ? "T One.\r\n" : "T One.\r\nT Two.\r\n");
+    EXPECT_EQ(folder_.Read("mcquest.dat"), "3 a Q\r\n");
+    EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
   }
-  EXPECT_EQ(added.true_false, (std::vector<int>{2}));
-  EXPECT_EQ(folder_.Read("tfquest.dat"), "T One.\r\nT Two.\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

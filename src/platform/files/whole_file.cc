@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace talno {
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
+int ReadFileInPieces(const std::string& path,
+                     const std::function<void(std::string_view)>& piece) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   int error = 0;
@@ -18,25 +19,25 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     error = errno;
   } else if (!S_ISREG(status.st_mode)) {
     error = kNotRegularFile;
-  } else if (static_cast<size_t>(status.st_size) > kMaxWholeFile) {
-    error = EFBIG;
   }
-  char buffer[64 * 1024];
-  while (error == 0) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-    } else if (got == 0) {
-      break;
-    } else if (bytes.size() + static_cast<size_t>(got) > kMaxWholeFile) {
-      error = EFBIG;  // it grew while being read
-    } else {
-      bytes.append(buffer, static_cast<size_t>(got));
+  std::vector<char> buffer(size_t{64} * 1024);
+  try {
+    while (error == 0) {
+      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = errno;
+      } else if (got == 0) {
+        break;
+      } else {
+        piece(std::string_view(buffer.data(), static_cast<size_t>(got)));
+      }
     }
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
   ::close(fd);
-  if (error != 0) bytes.clear();
   return error;
 }
 

@@ -1,0 +1,81 @@
+// The text an export writes, gathered in a buffer of about 64 KiB that goes
+// out whenever it fills: code page 437 texts are converted to UTF-8 by a
+// table of the 256 bytes' forms, and the characters a format escapes are
+// found by a 256-entry table too, so that each byte costs a lookup.
+#ifndef TALNO_EXCHANGE_EXPORT_OUT_H_
+#define TALNO_EXCHANGE_EXPORT_OUT_H_
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/exchange_question.h"
+
+namespace talno {
+
+// The bytes (ASCII) that a format writes with an escape character before
+// them: a backslash in GIFT, a second double quote in CSV.
+class EscapeTable {
+ public:
+  constexpr explicit EscapeTable(std::string_view escaped, char escape = '\\')
+      : escaped_{}, escape_(escape) {
+    for (const char c : escaped) escaped_[static_cast<unsigned char>(c)] = true;
+  }
+  bool operator[](unsigned char byte) const { return escaped_[byte]; }
+  char escape() const { return escape_; }
+
+ private:
+  std::array<bool, 256> escaped_;
+  char escape_;
+};
+
+class ExportOut {
+ public:
+  // Written to the descriptor `fd` as the buffer fills, and by Flush.
+  explicit ExportOut(int fd);
+  // Gathered into `*text` instead (for tests and the string writers).
+  explicit ExportOut(std::string* text);
+  ExportOut(const ExportOut&) = delete;
+  ExportOut& operator=(const ExportOut&) = delete;
+
+  void Put(char c) {
+    if (buffer_.size() == kSize) Spill();
+    buffer_.push_back(c);
+  }
+  void Put(std::string_view ascii);
+  void PutNumber(long long number);
+  // A code page 437 text in UTF-8, with the escape character before each
+  // byte that `escaped` names.
+  void PutCp437(std::string_view cp437, const EscapeTable& escaped);
+  void PutCp437(std::string_view cp437);
+
+  // Writes out what the buffer holds. 0, or the errno of the first write
+  // that failed (after which nothing more is written).
+  int Flush();
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kSize = size_t{64} * 1024;
+  void Spill();
+
+  int fd_ = -1;
+  std::string* text_ = nullptr;
+  std::string buffer_;
+  int error_ = 0;
+};
+
+// How a format writes: the lines before the first question (none when
+// null), and one question, `first` for the first.
+using HeaderWriter = void (*)(ExportOut& out);
+using QuestionWriter = void (*)(const ExchangeQuestion& question, bool first,
+                                ExportOut& out);
+
+// A list of questions written as one text.
+std::string WrittenText(const std::vector<ExchangeQuestion>& questions,
+                        HeaderWriter header, QuestionWriter question);
+
+}  // namespace talno
+
+#endif  // TALNO_EXCHANGE_EXPORT_OUT_H_
