@@ -19,14 +19,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -62,32 +60,35 @@ std::string Text(const char* what, int code) {
          " of the bank, with a few words";
 }
 
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // The bank of `count` questions of each kind, in its own folder.
 std::string BankOf(int count) {
   static std::map<int, std::string> made;
   if (auto it = made.find(count); it != made.end()) return it->second;
-  const std::string folder = WorkRoot() + "/bank-" + std::to_string(count);
+  std::string folder = WorkRoot() + "/bank-" + std::to_string(count);
   fs::create_directories(folder);
-  std::FILE* tf = std::fopen((folder + "/tfquest.dat").c_str(), "wb");
-  std::FILE* mc = std::fopen((folder + "/mcquest.dat").c_str(), "wb");
-  std::FILE* choices[3];
-  for (int i = 0; i < 3; ++i) {
-    choices[i] = std::fopen(
-        (folder + "/mcchoice.00" + std::to_string(i + 1)).c_str(), "wb");
-  }
+  std::string tf;
+  std::string mc;
+  std::string choices[3];
   for (int code = 1; code <= count; ++code) {
-    std::fprintf(tf, "%c %s\r\n", code % 2 == 0 ? 'T' : 'F',
-                 Text("Statement", code).c_str());
+    tf += std::string(code % 2 == 0 ? "T " : "F ") + Text("Statement", code) +
+          "\r\n";
     const int n = 3 + code % 3;
-    std::fprintf(mc, "%d %c %s\r\n", n, 'a' + code % n,
-                 Text("Question", code).c_str());
+    mc += std::to_string(n) + " " + static_cast<char>('a' + code % n) + " " +
+          Text("Question", code) + "\r\n";
     for (int k = 0; k < n; ++k) {
-      std::fprintf(choices[n - 3], "Choice %c of %d\r\n", 'a' + k, code);
+      choices[n - 3] += std::string("Choice ") + static_cast<char>('a' + k) +
+                        " of " + std::to_string(code) + "\r\n";
     }
   }
-  std::fclose(tf);
-  std::fclose(mc);
-  for (std::FILE* file : choices) std::fclose(file);
+  WriteFile(folder + "/tfquest.dat", tf);
+  WriteFile(folder + "/mcquest.dat", mc);
+  for (int i = 0; i < 3; ++i) {
+    WriteFile(folder + "/mcchoice.00" + std::to_string(i + 1), choices[i]);
+  }
   made[count] = folder;
   return folder;
 }
@@ -108,7 +109,9 @@ ChildRun Run(const std::vector<std::string>& argv, const std::string& folder,
                                    out.empty() ? "/dev/null" : out.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   const Clock::time_point start = Clock::now();
   pid_t pid = -1;
@@ -128,7 +131,7 @@ ChildRun Run(const std::vector<std::string>& argv, const std::string& folder,
 }
 
 std::string ExportOf(const std::string& format, int count) {
-  const std::string file =
+  std::string file =
       WorkRoot() + "/export-" + std::to_string(count) + "." + format;
   if (!fs::exists(file)) {
     Run({Program(), "export", "--format", format, "--kind",
@@ -146,10 +149,9 @@ void BM_Export(benchmark::State& state, const std::string& format) {
   double plain = 0;
   double peak = 0;
   for (auto _ : state) {
-    const ChildRun run =
-        Run({Program(), "export", "--format", format, "--kind",
-             format == "aiken" ? "mc" : "both"},
-            bank, out);
+    const ChildRun run = Run({Program(), "export", "--format", format, "--kind",
+                              format == "aiken" ? "mc" : "both"},
+                             bank, out);
     if (run.status != 0) state.SkipWithError("export failed");
     const ChildRun cat =
         Run({"/bin/sh", "-c",

@@ -69,7 +69,11 @@ void StagedLines::Open() {
     std::string name = folders[1] + "/talno-import-XXXXXX";
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) Fail(errno);
-    ::unlink(name.c_str());
+    if (::unlink(name.c_str()) != 0) {
+      const int error = errno;
+      ::close(fd);
+      Fail(error);
+    }
   }
   fd_ = fd;
   buffer_.reserve(kStageBuffer);

@@ -20,14 +20,14 @@ namespace talno {
 class EscapeTable {
  public:
   constexpr explicit EscapeTable(std::string_view escaped, char escape = '\\')
-      : escaped_{}, escape_(escape) {
+      : escape_(escape) {
     for (const char c : escaped) escaped_[static_cast<unsigned char>(c)] = true;
   }
   bool operator[](unsigned char byte) const { return escaped_[byte]; }
   char escape() const { return escape_; }
 
  private:
-  std::array<bool, 256> escaped_;
+  std::array<bool, 256> escaped_{};
   char escape_;
 };
 

@@ -2,8 +2,8 @@
 // save's writes and syncs, the debris that an interrupted save leaves and
 // the next opening for adding removes, and a kill at every call of a save
 // and of a start-over.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 
 #include <algorithm>
@@ -125,12 +125,13 @@ TEST_F(BankDurabilityTest, BatchSyncsItsChoicesThenCommitsItsLinesAtOnce) {
       bank_calls.push_back(call);
     }
   }
-  EXPECT_EQ(bank_calls,
-            (std::vector<std::string>{
-                "lock mcquest.dat", "write mcchoice.001", "sync mcchoice.001",
-                "write mcchoice.002", "sync mcchoice.002", "write mcchoice.003",
-                "sync mcchoice.003", "write mcquest.dat", "sync mcquest.dat",
-                "write mcquest.dat", "sync mcquest.dat", "unlock mcquest.dat"}));
+  EXPECT_EQ(
+      bank_calls,
+      (std::vector<std::string>{
+          "lock mcquest.dat", "write mcchoice.001", "sync mcchoice.001",
+          "write mcchoice.002", "sync mcchoice.002", "write mcchoice.003",
+          "sync mcchoice.003", "write mcquest.dat", "sync mcquest.dat",
+          "write mcquest.dat", "sync mcquest.dat", "unlock mcquest.dat"}));
   EXPECT_EQ(Ids(), (std::vector<std::string>{"1", "b1", "b2", "b3"}));
   EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
 }
@@ -141,6 +142,7 @@ TEST_F(BankDurabilityTest, BatchSyncsItsChoicesThenCommitsItsLinesAtOnce) {
 TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
   constexpr int kQuestions = 2000;  // lines of about 60 bytes: two buffers
   std::vector<StoredQuestion> large;
+  large.reserve(kQuestions);
   for (int i = 0; i < kQuestions; ++i) {
     large.push_back(
         SelfNamedQuestion(std::to_string(i) + std::string(50, 'x'), 3));
@@ -204,9 +206,8 @@ TEST_F(BankDurabilityTest, BatchMakesAMissingBankQuestionFileLast) {
     if (call.rfind("sync folder", 0) == 0) break;
     if (call.rfind("create ", 0) == 0) created.push_back(call.substr(7));
   }
-  EXPECT_EQ(created,
-            (std::vector<std::string>{"mcchoice.003", "mcchoice.002",
-                                      "mcchoice.001", "mcquest.dat"}));
+  EXPECT_EQ(created, (std::vector<std::string>{"mcchoice.003", "mcchoice.002",
+                                               "mcchoice.001", "mcquest.dat"}));
   UseFileHost(PosixFileHost());
   EXPECT_EQ(Ids(), (std::vector<std::string>{"b1", "b2", "b3"}));
 }
