@@ -9,7 +9,8 @@
 // takes the next question saved.
 //
 //   talno_fault_loop [--slice]
-// --slice runs the kill at every write of one save of each kind (the part
+// --slice runs the kill at every write of one save of each kind and the kill
+// at every call of each of the editor's changes (edit_faults.h; the part
 // `make test` runs). Prints the counts; exits 1 when a run broke a rule.
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include "bank/question_bank.h"
 #include "platform/machine.h"
+#include "probes/edit_faults.h"
 #include "probes/probe_run.h"
 #include "support/bank_check.h"
 #include "support/faulty_file_host.h"
@@ -119,33 +121,8 @@ std::vector<Flow> Flows() {
   };
 }
 
-// The questions of one kind in code order, by their ids; `fault` names what
-// is wrong with the bank.
 std::vector<std::string> ReadIds(Bank bank, std::string& fault) {
-  testing::ScriptedTerminal terminal;
-  testing::TestPrinterDevice printer;
-  Machine machine(terminal, &printer, 0, PosixFileHost());
-  std::vector<std::string> ids;
-  try {
-    if (bank == Bank::kMultipleChoice) {
-      testing::BankReadBack read = testing::ReadBackMultipleChoiceBank(machine);
-      fault = read.fault;
-      return read.ids;
-    }
-    TextFile file(machine, kTrueFalseQuestionFile);
-    file.Reset();
-    TrueFalseQuestion question;
-    while (ReadNextTrueFalseQuestion(file, question)) {
-      if (question.text.rfind(" S", 0) != 0) {
-        fault = "true/false line \"" + question.text + "\"";
-        break;
-      }
-      ids.push_back(question.text.substr(2));
-    }
-  } catch (const RuntimeError& error) {
-    fault = error.what();
-  }
-  return ids;
+  return ReadBankIds(bank == Bank::kMultipleChoice, fault);
 }
 
 struct Counts {
@@ -320,6 +297,7 @@ int Main(int argc, char** argv) {
     total.lost += counts.lost;
     total.other_end += counts.other_end;
   }
+  ok &= RunEditFaults(slice);
   std::printf(
       "%-32s runs %5d  faults %5d  survived %5d  misaligned %d  lost %d"
       "  (another way %d)\n",

@@ -4,9 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "bank/question_bank.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
 #include "shell/menus.h"
+#include "support/bank_check.h"
 #include "support/scripted_terminal.h"
 #include "support/test_printer.h"
 
@@ -71,6 +73,33 @@ bool IsProgramFile(const std::string& path) {
          (slash == std::string::npos ||
           (rest.find('/', slash + 1) == std::string::npos &&
            IsFolderFile(rest.substr(slash + 1))));
+}
+
+std::vector<std::string> ReadBankIds(bool multiple_choice, std::string& fault) {
+  testing::ScriptedTerminal terminal;
+  testing::TestPrinterDevice printer;
+  Machine machine(terminal, &printer, 0, PosixFileHost());
+  std::vector<std::string> ids;
+  try {
+    if (multiple_choice) {
+      testing::BankReadBack read = testing::ReadBackMultipleChoiceBank(machine);
+      fault = read.fault;
+      return read.ids;
+    }
+    TextFile file(machine, kTrueFalseQuestionFile);
+    file.Reset();
+    TrueFalseQuestion question;
+    while (ReadNextTrueFalseQuestion(file, question)) {
+      if (question.text.rfind(" S", 0) != 0) {
+        fault = "true/false line \"" + question.text + "\"";
+        break;
+      }
+      ids.push_back(question.text.substr(2));
+    }
+  } catch (const RuntimeError& error) {
+    fault = error.what();
+  }
+  return ids;
 }
 
 std::map<std::string, std::string> BankFileBytes() {

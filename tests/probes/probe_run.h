@@ -29,6 +29,11 @@ ProgramRun RunProgram(const std::string& keys, FileHost& host);
 // The names the program may open in its folder (and "." to sync it).
 bool IsProgramFile(const std::string& path);
 
+// The questions of one kind in the current folder, in code order, by their
+// ids (true/false texts "S<id>", multiple-choice self-named questions), read
+// with the program's readers; `fault` names what is wrong with the bank.
+std::vector<std::string> ReadBankIds(bool multiple_choice, std::string& fault);
+
 // The bytes of every bank file in the current folder (missing ones absent).
 std::map<std::string, std::string> BankFileBytes();
 
