@@ -1,0 +1,145 @@
+// The banks "Y" keeps before it empties them, and the restore of the last
+// one, on real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bank/bank_edits.h"
+#include "bank/entry_screens.h"
+#include "support/bank_check.h"
+#include "support/screen_test.h"
+
+namespace talno::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartOverBackupsTest : public ScreenTest {
+ protected:
+  // The kept banks of a kind, oldest first.
+  static std::vector<std::string> Kept(const std::string& prefix) {
+    std::vector<std::string> names;
+    if (!fs::exists(kStartOverFolder)) return names;
+    for (const auto& entry : fs::directory_iterator(kStartOverFolder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::map<std::string, std::string> Bank() {
+    std::map<std::string, std::string> files;
+    for (const char* name : MultipleChoiceBankBytes::kFileNames) {
+      if (folder_.Exists(name)) files[name] = folder_.Read(name);
+    }
+    return files;
+  }
+  void Keep(QuestionKind kind) { KeepBankBeforeStartOver(machine(), kind); }
+};
+
+TEST_F(StartOverBackupsTest, StartingOverKeepsTheBankItEmpties) {
+  folder_.Write("tfquest.dat", "T one\r\nF two\r\n");
+  Type("Y\rtNq");
+  ASSERT_EQ(RunAsFromMenu(EnterTrueFalseQuestions).outcome, Outcome::kReturned);
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "");
+  const std::vector<std::string> kept = Kept("true-false-");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].substr(0, 18), "true-false-000001-");
+  EXPECT_EQ(folder_.Read(std::string(kStartOverFolder) + "/" + kept[0] +
+                         "/tfquest.dat"),
+            "T one\r\nF two\r\n");
+  const auto when = LastStartOver(machine(), QuestionKind::kTrueFalse);
+  ASSERT_TRUE(when.has_value());
+  // "2026-12-21 08:15", taken from the folder's name.
+  EXPECT_EQ(when->size(), 16u);
+  EXPECT_EQ(*when, kept[0].substr(18, 10) + " " + kept[0].substr(29, 2) + ":" +
+                       kept[0].substr(31, 2));
+  EXPECT_FALSE(LastStartOver(machine(), QuestionKind::kMultipleChoice));
+}
+
+TEST_F(StartOverBackupsTest, AMissingOrEmptyBankIsNotKept) {
+  Keep(QuestionKind::kTrueFalse);
+  folder_.Write("mcquest.dat", "");
+  folder_.Write("mcchoice.001", "");
+  Keep(QuestionKind::kMultipleChoice);
+  EXPECT_TRUE(Kept("").empty());
+}
+
+TEST_F(StartOverBackupsTest, TheLastTenOfEachKindAreKept) {
+  for (int i = 1; i <= 12; ++i) {
+    folder_.Write("tfquest.dat", "T " + std::to_string(i) + "\r\n");
+    Keep(QuestionKind::kTrueFalse);
+  }
+  BankBytes({SelfNamedQuestion("1", 3)}).WriteTo(folder_);
+  Keep(QuestionKind::kMultipleChoice);
+  const std::vector<std::string> kept = Kept("true-false-");
+  ASSERT_EQ(kept.size(), 10u);
+  EXPECT_EQ(kept.front().substr(0, 17), "true-false-000003");
+  EXPECT_EQ(folder_.Read(std::string(kStartOverFolder) + "/" + kept.back() +
+                         "/tfquest.dat"),
+            "T 12\r\n");
+  ASSERT_EQ(Kept("multiple-choice-").size(), 1u);
+  EXPECT_EQ(Kept("multiple-choice-")[0].substr(0, 22),
+            "multiple-choice-000013");
+  EXPECT_TRUE(Kept(".").empty());
+}
+
+TEST_F(StartOverBackupsTest, RestoreGivesTheBankBackAndASecondRestoreUndoesIt) {
+  BankBytes({SelfNamedQuestion("1", 3), SelfNamedQuestion("2", 5)})
+      .WriteTo(folder_);
+  const auto kept = Bank();
+  Keep(QuestionKind::kMultipleChoice);
+  BankBytes({SelfNamedQuestion("3", 4)}).WriteTo(folder_);
+  const auto replaced = Bank();
+  const EditOutcome restored =
+      RestoreLastStartOver(machine(), QuestionKind::kMultipleChoice);
+  ASSERT_TRUE(restored.done) << restored.refused;
+  EXPECT_EQ(Bank(), kept);
+  EXPECT_EQ(Kept("multiple-choice-").size(), 2u);
+  ASSERT_TRUE(
+      RestoreLastStartOver(machine(), QuestionKind::kMultipleChoice).done);
+  EXPECT_EQ(Bank(), replaced);
+  ASSERT_TRUE(
+      RestoreLastStartOver(machine(), QuestionKind::kMultipleChoice).done);
+  EXPECT_EQ(Bank(), kept);
+  EXPECT_FALSE(folder_.Exists("mcquest.journal"));
+}
+
+TEST_F(StartOverBackupsTest, RestoreAfterYGivesTheBankBackByteForByte) {
+  folder_.Write("tfquest.dat", "T one\r\nF two\x1a");
+  Type("Y\rtNq");
+  ASSERT_EQ(RunAsFromMenu(EnterTrueFalseQuestions).outcome, Outcome::kReturned);
+  ASSERT_TRUE(RestoreLastStartOver(machine(), QuestionKind::kTrueFalse).done);
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "T one\r\nF two\x1a");
+}
+
+TEST_F(StartOverBackupsTest, RestoreWithNothingKeptIsRefused) {
+  folder_.Write("tfquest.dat", "T one\r\n");
+  const EditOutcome outcome =
+      RestoreLastStartOver(machine(), QuestionKind::kTrueFalse);
+  EXPECT_FALSE(outcome.done);
+  EXPECT_EQ(outcome.refused, "no bank was kept by a start-over");
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "T one\r\n");
+}
+
+TEST_F(StartOverBackupsTest, AnUnfinishedCopyIsNeverRestoredAndIsCleanedAway) {
+  folder_.Write("tfquest.dat", "T kept\r\n");
+  Keep(QuestionKind::kTrueFalse);
+  // What a crash while keeping leaves: a copy under its unfinished name.
+  const std::string unfinished = std::string(kStartOverFolder) +
+                                 "/.unfinished-true-false-000002-2026-01-01-"
+                                 "000000";
+  fs::create_directory(unfinished);
+  folder_.Write(unfinished + "/tfquest.dat", "T par");
+  folder_.Write("tfquest.dat", "T now\r\n");
+  ASSERT_TRUE(RestoreLastStartOver(machine(), QuestionKind::kTrueFalse).done);
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "T kept\r\n");
+  EXPECT_FALSE(fs::exists(unfinished));
+  EXPECT_EQ(Kept("true-false-").size(), 2u);
+}
+
+}  // namespace
+}  // namespace talno::testing
