@@ -143,6 +143,7 @@ void ScanTrueFalse(ScannedBank& bank) {
 // ends before them.
 bool TakeGroup(Cursor& choices, size_t count, ScannedQuestion& scanned) {
   scanned.group_begin = choices.at();
+  scanned.question.choices.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     if (choices.AtEnd()) return false;
     scanned.question.choices.emplace_back(choices.TakeLine());
@@ -166,22 +167,23 @@ void ScanMultipleChoice(ScannedBank& bank) {
     ScannedQuestion scanned;
     scanned.line_begin = lines.at();
     const std::string_view token = lines.TakeToken();
-    const std::string where = Where(names[0], lines.line());
+    const int line = lines.line();
+    const auto where = [&] { return Where(names[0], line); };
     int count = 0;
     if (!ParseCount(token, count)) {
-      bank.stopped = where + "the choice count \"" + std::string(token) +
+      bank.stopped = where() + "the choice count \"" + std::string(token) +
                      "\" is not a number";
       return;
     }
     if (count < 3 || count > 5) {
-      bank.stopped = where + "a choice count of " + std::to_string(count) +
+      bank.stopped = where() + "a choice count of " + std::to_string(count) +
                      " (3, 4 or 5 expected)";
       return;
     }
     const uint8_t blank = lines.Take();
     const uint8_t answer = lines.Take();
     if (blank < ' ' || answer < ' ') {
-      bank.stopped = where + "no answer letter after the choice count";
+      bank.stopped = where() + "no answer letter after the choice count";
       return;
     }
     scanned.question.answer = static_cast<char>(answer);
@@ -193,7 +195,7 @@ void ScanMultipleChoice(ScannedBank& bank) {
       return;
     }
     if (!TakeGroup(choices[file - 1], static_cast<size_t>(count), scanned)) {
-      bank.stopped = where + "its " + std::to_string(count) +
+      bank.stopped = where() + "its " + std::to_string(count) +
                      " choices are not all in " + names[file] +
                      ", which ends at line " +
                      std::to_string(choices[file - 1].line());

@@ -324,15 +324,19 @@ bool ReadFileBytes(FileHost& host, IoStatus& io, const std::string& path,
   struct stat info {};
   if (const int got = host.Stat(fd, info); got < 0) Fail(io, -got, false);
   if (!S_ISREG(info.st_mode)) Fail(io, EACCES, false);
-  bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[64 * 1024];
+  // Read straight into the string, which grows if the file does meanwhile.
+  constexpr size_t kBlock = size_t{64} * 1024;
+  size_t length = 0;
+  bytes.resize(static_cast<size_t>(info.st_size) + kBlock);
   for (;;) {
     HonourEndRequest();
-    const ssize_t got = host.Read(fd, buffer, sizeof buffer);
+    if (bytes.size() - length < kBlock) bytes.resize(bytes.size() * 2);
+    const ssize_t got = host.Read(fd, bytes.data() + length, kBlock);
     if (got < 0) Fail(io, static_cast<int>(-got), false);
     if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
+    length += static_cast<size_t>(got);
   }
+  bytes.resize(length);
   file.Close();
   return true;
 }
