@@ -166,7 +166,7 @@ void BM_OpenEditableBank(benchmark::State& state) {
     readers += t3 - t2;
     kept += t4 - t3;
   }
-  const double n = static_cast<double>(state.iterations());
+  const auto n = static_cast<double>(state.iterations());
   state.counters["open_ms"] = Millis(open) / n;
   state.counters["read_once_ms"] = Millis(read_once) / n;
   state.counters["readers_ms"] = Millis(readers) / n;
