@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,75 +22,6 @@ using Clock = std::chrono::steady_clock;
 // The terminal's colour numbers against the program's: ANSI 1 is red, which
 // the program calls 4, and so on. The table is its own inverse.
 constexpr int kAnsiToDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-[[noreturn]] void Fatal(const char* what) {
-  std::perror(what);
-  std::abort();
-}
-
-int StatusOf(int wait_status) {
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return -1;
-}
-
-// The environment the program gets, as "NAME=value" strings.
-std::vector<std::string> Environment(const SessionOptions& options) {
-  std::map<std::string, std::string> env = {
-      {"PATH", "/usr/bin:/bin"},
-      {"TERM", options.term},
-      {"LANG", options.lang},
-  };
-  if (options.printer) env["TALNO_PRINTER"] = *options.printer;
-  // Under `make coverage` the program's profile goes where the others go.
-  if (const char* profile = std::getenv("LLVM_PROFILE_FILE")) {
-    env["LLVM_PROFILE_FILE"] = profile;
-  }
-  for (const auto& [name, value] : options.extra_env) env[name] = value;
-  std::vector<std::string> entries;
-  entries.reserve(env.size());
-  for (const auto& [name, value] : env) {
-    std::string entry = name;
-    entry += '=';
-    entry += value;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
-// Only async-signal-safe calls from here on: this runs in the forked child.
-// The vectors are built before the fork.
-[[noreturn]] void ExecIn(const std::string& folder, const std::string& binary,
-                         std::vector<char*>& argv, std::vector<char*>& envp) {
-  if (::chdir(folder.c_str()) != 0) ::_exit(126);
-  ::execve(binary.c_str(), argv.data(), envp.data());
-  ::_exit(127);
-}
-
-// NUL-terminated pointer arrays over strings that outlive them.
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  pointers.reserve(strings.size() + 1);
-  for (auto& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        (void)::poll(&p, 1, 100);  // only a wait: the write is tried again
-        continue;
-      }
-      return;  // the program is gone; its exit tells the test
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
 
 // The PC text screen's sixteen colours, which the program's 256-colour and
 // direct-colour forms stand for.
@@ -149,44 +78,6 @@ std::string Utf8(char32_t ch) {
     out += static_cast<char>(0x80 | (ch & 0x3F));
   }
   return out;
-}
-
-// ---------------------------------------------------------------- WorkFolder
-
-WorkFolder::WorkFolder() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "talno-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) Fatal("mkdtemp");
-  path_ = pattern;
-}
-
-WorkFolder::~WorkFolder() {
-  std::error_code error;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, error);
-  std::filesystem::remove_all(path_, error);
-}
-
-std::string WorkFolder::PathOf(const std::string& name) const {
-  return (std::filesystem::path(path_) / name).string();
-}
-
-bool WorkFolder::Exists(const std::string& name) const {
-  return std::filesystem::exists(PathOf(name));
-}
-
-std::optional<std::string> WorkFolder::Read(const std::string& name) const {
-  std::ifstream in(PathOf(name), std::ios::binary);
-  if (!in.good()) return std::nullopt;
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WorkFolder::Write(const std::string& name, std::string_view bytes) const {
-  std::ofstream out(PathOf(name), std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.good()) Fatal("writing a file into the work folder");
 }
 
 // ---------------------------------------------------------------- PtySession
@@ -249,7 +140,7 @@ void PtySession::Start() {
 }
 
 void PtySession::Send(std::string_view bytes) const {
-  WriteAll(master_, bytes);
+  WriteToChild(master_, bytes);
 }
 
 void PtySession::Press(VTermKey key, VTermModifier modifiers) {
@@ -301,8 +192,8 @@ void PtySession::Resize(int columns, int rows) {
 
 void PtySession::OnOutput(const char* bytes, size_t length, void* user) {
   // The terminal's answers to the program's queries.
-  WriteAll(static_cast<PtySession*>(user)->master_,
-           std::string_view(bytes, length));
+  WriteToChild(static_cast<PtySession*>(user)->master_,
+               std::string_view(bytes, length));
 }
 
 int PtySession::OnPushLine(int columns, const VTermScreenCell* cells,
@@ -695,79 +586,6 @@ std::string PtySession::OutputAfterRestore() const {
     text += c;
   }
   return text;
-}
-
-// ------------------------------------------------------ RunWithoutTerminal
-
-namespace {
-
-// Reads both pipes into their sinks until both have ended or the time allowed
-// is up; returns how many are still open.
-int ReadPipes(pollfd (&fds)[2], std::string* const (&sinks)[2]) {
-  int open_pipes = 2;
-  const auto deadline = Clock::now() + kDefaultTimeout;
-  while (open_pipes > 0 && Clock::now() < deadline) {
-    if (::poll(fds, 2, 100) <= 0) continue;
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[k]->append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(fds[k].fd);
-        fds[k].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  return open_pipes;
-}
-
-}  // namespace
-
-PlainRun RunWithoutTerminal(const std::string& working_folder,
-                            const std::string& binary,
-                            const std::vector<std::string>& arguments) {
-  SessionOptions options;
-  std::vector<std::string> env = Environment(options);
-  std::vector<std::string> args = {binary};
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) Fatal("pipe");
-  const int null_fd = ::open("/dev/null", O_RDONLY);
-  if (null_fd < 0) Fatal("open /dev/null");
-  const pid_t pid = ::fork();
-  if (pid < 0) Fatal("fork");
-  if (pid == 0) {
-    if (::dup2(null_fd, STDIN_FILENO) < 0 ||
-        ::dup2(out_pipe[1], STDOUT_FILENO) < 0 ||
-        ::dup2(err_pipe[1], STDERR_FILENO) < 0) {
-      ::_exit(126);
-    }
-    ::setsid();  // no controlling terminal either
-    ExecIn(working_folder, binary, argv, envp);
-  }
-  ::close(null_fd);
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-
-  PlainRun run;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* const sinks[2] = {&run.out, &run.err};
-  const int open_pipes = ReadPipes(fds, sinks);
-  // Past the time allowed: end the program (it may have ended just now).
-  if (open_pipes > 0) (void)::kill(pid, SIGKILL);
-  for (const pollfd& p : fds) {
-    if (p.fd >= 0) ::close(p.fd);
-  }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) < 0) Fatal("waitpid");
-  run.exit_status = StatusOf(status);
-  return run;
 }
 
 }  // namespace talno::e2e

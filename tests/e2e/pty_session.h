@@ -19,10 +19,11 @@
 #include <string_view>
 #include <vector>
 
-namespace talno::e2e {
+#include "e2e/child_process.h"
+#include "e2e/plain_run.h"
+#include "e2e/work_folder.h"
 
-using std::chrono::milliseconds;
-inline constexpr milliseconds kDefaultTimeout{5000};
+namespace talno::e2e {
 
 // Colour numbers as the program uses them (0 to 15), or kDefaultColour for a
 // cell drawn in the terminal's own default colour. The sixteen ANSI colours
@@ -44,49 +45,10 @@ inline constexpr char kRight[] = "\x1bOC";
 inline constexpr char kLeft[] = "\x1bOD";
 inline constexpr char kF1[] = "\x1bOP";
 
-struct SessionOptions {
-  int columns = 80;
-  int rows = 25;
-  // Environment of the program: these and nothing else (no inherited LC_*).
-  std::string term = "xterm-256color";
-  std::string lang = "C.UTF-8";
-  // Set TALNO_PRINTER when given.
-  std::optional<std::string> printer;
-  // Further variables, e.g. {"LC_ALL", "C"}.
-  std::map<std::string, std::string> extra_env;
-  // The program to run; the built talno by default.
-  std::string binary = TALNO_BINARY;
-  // Its arguments after its name.
-  std::vector<std::string> arguments;
-  // Standard input from /dev/null instead of the terminal (output and
-  // errors still go to the terminal).
-  bool stdin_from_null = false;
-};
-
 struct CursorPosition {
   int column = 0;  // 1-based
   int row = 0;     // 1-based
   bool operator==(const CursorPosition&) const = default;
-};
-
-// A fresh temporary folder, removed with its files when destroyed. The
-// session runs the program in one; tests put bank files in it beforehand.
-class WorkFolder {
- public:
-  WorkFolder();
-  ~WorkFolder();
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string PathOf(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-  // The bytes of a file, or nullopt when it cannot be read.
-  std::optional<std::string> Read(const std::string& name) const;
-  void Write(const std::string& name, std::string_view bytes) const;
-
- private:
-  std::string path_;
 };
 
 class PtySession {
@@ -208,17 +170,6 @@ class PtySession {
   std::string last_character_;  // the last character it was given
   std::vector<std::string> scrolled_off_;
 };
-
-// The program run without a terminal: standard input from /dev/null,
-// standard output and error to pipes, the given arguments after its name.
-struct PlainRun {
-  int exit_status = -1;
-  std::string out;
-  std::string err;
-};
-PlainRun RunWithoutTerminal(const std::string& working_folder,
-                            const std::string& binary = TALNO_BINARY,
-                            const std::vector<std::string>& arguments = {});
 
 // UTF-8 of one character, for building expected rows.
 std::string Utf8(char32_t ch);
