@@ -13,6 +13,7 @@
 #include "editor/list_screen.h"
 #include "editor/question_form.h"
 #include "papers/generators.h"
+#include "platform/files/folder_watch.h"
 #include "ui/keys.h"
 
 namespace talno {
@@ -21,6 +22,17 @@ namespace {
 using namespace look;
 
 constexpr int kHighestPrintableCode = 32767;  // codes are 16-bit numbers
+
+Message ChangedElsewhere() {
+  return {
+      "Another program changed these questions: here they are as they "
+      "are now.",
+      kInfo};
+}
+
+const Message kChangedElsewhere = {
+    "Another program changed these questions: here they are as they are now.",
+    kInfo};
 
 const char* KindWords(QuestionKind kind) {
   return kind == QuestionKind::kTrueFalse ? "true/false" : "multiple-choice";
@@ -67,6 +79,7 @@ class Editor {
   void Restore();
 
   Machine& machine_;
+  FolderWatch watch_;  // wakes the list when another program saves
   std::array<KindView, 2> views_;
   QuestionKind shown_ = QuestionKind::kTrueFalse;
   std::vector<Change> changes_;
@@ -95,17 +108,21 @@ void Editor::Run() {
   Console& console = machine_.console;
   for (;;) {
     DrawListScreen(console, Shown(), Standing());
-    const Key key = ReadFullKey(console);
+    const std::optional<Key> key = ReadFullKeyOrReadable(console, watch_.fd());
+    if (!key) {
+      // A file in the folder changed: the list is read again if it was one
+      // of the bank's. The message stays.
+      watch_.Drain();
+      if (Shown().LoadIfChanged(machine_)) message_ = ChangedElsewhere();
+      continue;
+    }
     message_ = {};
     if (Shown().LoadIfChanged(machine_)) {
       // The key was meant for the list as it was: it is not acted on.
-      message_ = {
-          "Another program changed these questions: here they are "
-          "as they are now.",
-          kInfo};
+      message_ = ChangedElsewhere();
       continue;
     }
-    if (!Take(key)) return;
+    if (!Take(*key)) return;
   }
 }
 

@@ -4,6 +4,7 @@
 #define TALNO_UI_KEYS_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/terminal/console.h"
 
@@ -29,6 +30,9 @@ struct Key {
 
 // Waits for one key, reading the scan code after a 0.
 Key ReadFullKey(Console& console);
+// The same, or nullopt when `watched_fd` (a folder watch) becomes readable
+// before a key comes.
+std::optional<Key> ReadFullKeyOrReadable(Console& console, int watched_fd);
 
 }  // namespace talno
 

@@ -343,5 +343,69 @@ TEST(EditorE2eTest, ABankThatDoesNotReadWholeIsShownAndNeverChanged) {
       FileHolds(session, "mcchoice.001", MultipleChoiceBank().Bytes(1)));
 }
 
+// Another program changing the bank while the editor waits: the list shows
+// the change without a key.
+TEST(EditorE2eTest, TheListFollowsAChangeMadeByAnotherProgram) {
+  PtySession session(EditorOptions());
+  WriteBank(session);
+  ASSERT_TRUE(StartEditor(session));
+  session.folder().Write("tfquest.dat", std::string(kTrueFalseBank) +
+                                            "T Added by another program.\r\n");
+  ASSERT_TRUE(session.WaitForRow(7, "Added by another program."))
+      << session.Dump();
+  EXPECT_TRUE(session.WaitForRow(1, "5 questions"));
+  EXPECT_TRUE(
+      session.WaitForRow(23, "Another program changed these questions"));
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// The editor removes and corrects while another TALNO adds questions in the
+// same folder: every question saved there is in the bank afterwards.
+TEST(EditorE2eTest, EditsBesideAnotherProgramThatSavesLoseNoQuestion) {
+  PtySession menus;
+  WriteBank(menus);
+  ASSERT_TRUE(StartAtMainMenu(menus));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "2", 2, kTrueFalseMenu));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "1", 1, "If you want to overwrite"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "n", 5, "Enter new question"));
+
+  SessionOptions options = EditorOptions();
+  options.arguments.push_back(menus.folder().path());
+  PtySession editor(options);
+  ASSERT_TRUE(StartEditor(editor));
+
+  // The other program saves one question, the editor removes code 1, the
+  // other saves a second, the editor corrects the last.
+  ASSERT_TRUE(SendAndWaitForRow(menus, "Saved first.\r", 12, "T or F"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "t", 22, "Save this question? (Y/N)"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "y", 23, "Press any key to continue"));
+  ASSERT_TRUE(editor.WaitForRow(7, "Saved first.")) << editor.Dump();
+  editor.Press(VTERM_KEY_DEL);
+  ASSERT_TRUE(SendAndWaitForRow(editor, "y", 23, "Question 1 is removed."));
+  ASSERT_TRUE(SendAndWaitForRow(menus, " ", 5, "Enter new question"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "Saved second.\r", 12, "T or F"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "f", 22, "Save this question? (Y/N)"));
+  ASSERT_TRUE(SendAndWaitForRow(menus, "y", 23, "Press any key to continue"));
+  ASSERT_TRUE(editor.WaitForRow(7, "Saved second.")) << editor.Dump();
+  editor.Press(VTERM_KEY_END);
+  ASSERT_TRUE(SendAndWaitForRow(editor, "\r", 1, "QUESTION 5"));
+  editor.Send("!");
+  editor.PressFunctionKey(2);
+  ASSERT_TRUE(editor.WaitForRow(23, "Question 5 is saved.")) << editor.Dump();
+
+  EXPECT_TRUE(FileHolds(menus, "tfquest.dat",
+                        "F Ice is hot.\r\n"
+                        "T L'\x82l\x8Ave lit un livre.\r\n"
+                        "F Fish fly.\r\n"
+                        "T Saved first.\r\n"
+                        "F Saved second.!\r\n"));
+  editor.Send("q");
+  EXPECT_EQ(editor.WaitForExit(), 0);
+  ASSERT_TRUE(SendAndWaitForRow(menus, "q", 2, kTrueFalseMenu));
+  menus.Send("55");
+  EXPECT_EQ(menus.WaitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace talno::e2e

@@ -75,6 +75,10 @@ void Console::WriteLn(std::string_view text) {
 
 uint8_t Console::ReadKey() { return terminal_.ReadKey(screen_); }
 
+std::optional<uint8_t> Console::ReadKeyOrReadable(int watched_fd) {
+  return terminal_.ReadKeyOrReadable(screen_, watched_fd);
+}
+
 std::string Console::ReadLine(size_t max_length) {
   Check(io_);
   if (!TypedTextWaiting()) CollectLine();

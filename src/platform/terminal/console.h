@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ class Console {
   // Waits for one key without echo (0, then the scan code, for a key without
   // a character code).
   uint8_t ReadKey();
+  // ReadKey, or nullopt when `watched_fd` becomes readable first.
+  std::optional<uint8_t> ReadKeyOrReadable(int watched_fd);
 
   // Checked: the characters of the current typed line up to its end, at most
   // `max_length`; collects a new line from the keyboard (echoed, with line

@@ -333,10 +333,11 @@ void NcursesTerminal::GiveBack() {
   throw ProgramEnd{128 + SIGHUP};
 }
 
-void NcursesTerminal::Wait(int timeout_ms, bool read_keys) {
-  pollfd waits[2] = {{WakeFd(), POLLIN, 0},
-                     {read_keys ? in_fd_ : -1, POLLIN, 0}};
-  const int ready = ::poll(waits, 2, timeout_ms);
+void NcursesTerminal::Wait(int timeout_ms, bool read_keys, int watched_fd) {
+  pollfd waits[3] = {{WakeFd(), POLLIN, 0},
+                     {read_keys ? in_fd_ : -1, POLLIN, 0},
+                     {watched_fd, POLLIN, 0}};
+  const int ready = ::poll(waits, 3, timeout_ms);
   if (ready == 0) {
     std::vector<uint8_t> codes;
     if (read_keys) decoder_->EscapeTimeout(codes);
@@ -345,6 +346,7 @@ void NcursesTerminal::Wait(int timeout_ms, bool read_keys) {
   }
   if (ready < 0) return;  // a signal: the caller looks at the notes
   if (waits[0].revents != 0) ClearWake();
+  if (waits[2].revents != 0) watched_ready_ = true;
   if ((waits[1].revents & POLLIN) != 0) {
     char bytes[256];
     const ssize_t got = ::read(in_fd_, bytes, sizeof bytes);
@@ -362,7 +364,13 @@ void NcursesTerminal::Wait(int timeout_ms, bool read_keys) {
 }
 
 uint8_t NcursesTerminal::ReadKey(const ScreenModel& screen) {
+  return *ReadKeyOrReadable(screen, -1);
+}
+
+std::optional<uint8_t> NcursesTerminal::ReadKeyOrReadable(
+    const ScreenModel& screen, int watched_fd) {
   Show(screen);
+  watched_ready_ = false;
   for (;;) {
     AnswerNotes();
     // While the screen cannot be shown, keys would act unseen: drop them.
@@ -372,8 +380,9 @@ uint8_t NcursesTerminal::ReadKey(const ScreenModel& screen) {
       keys_.pop_front();
       return code;
     }
+    if (watched_ready_) return std::nullopt;
     Wait(decoder_->EscapeHeld() ? static_cast<int>(kEscapeDelay.count()) : -1,
-         true);
+         true, watched_fd);
   }
 }
 

@@ -56,6 +56,8 @@ class NcursesTerminal : public Terminal {
   // as a hang-up does; a write to the terminal that fails is a run-time
   // error (RuntimeError) and lost() is then true.
   uint8_t ReadKey(const ScreenModel& screen) override;
+  std::optional<uint8_t> ReadKeyOrReadable(const ScreenModel& screen,
+                                           int watched_fd) override;
   void Pause(int milliseconds, const ScreenModel& screen) override;
   void Changed(const ScreenModel& screen) override;
 
@@ -92,7 +94,9 @@ class NcursesTerminal : public Terminal {
   void GiveBack();
   // Sleeps until input, a signal, or `timeout_ms` (-1: no timeout); reads
   // what input came into keys_ when `read_keys`.
-  void Wait(int timeout_ms, bool read_keys);
+  // With a `watched_fd` (not -1), also until that becomes readable, which
+  // sets watched_ready_.
+  void Wait(int timeout_ms, bool read_keys, int watched_fd = -1);
   [[noreturn]] static void InputEnded();
 
   ::screen* screen_ = nullptr;  // null once restored
@@ -106,6 +110,7 @@ class NcursesTerminal : public Terminal {
   bool painted_ = false;  // shown_ holds what the terminal shows
   bool notice_shown_ = false;
   bool lost_ = false;
+  bool watched_ready_ = false;
   int shown_background_ = 0;
   ScreenModel shown_;
   const ScreenModel* latest_ = nullptr;  // the screen last handed in

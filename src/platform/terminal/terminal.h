@@ -5,6 +5,7 @@
 #define TALNO_PLATFORM_TERMINAL_TERMINAL_H_
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/terminal/screen_model.h"
 
@@ -16,6 +17,15 @@ class Terminal {
   // Shows `screen`, then waits for one key code (0 to 255). A key without a
   // character code gives 0 on this call and its scan code on the next.
   virtual uint8_t ReadKey(const ScreenModel& screen) = 0;
+  // ReadKey that also stops waiting, giving nullopt, when `watched_fd`
+  // becomes readable before a key comes (a folder watch: files changed).
+  // Whoever owns the descriptor drains it. A front end that cannot wait on
+  // it just reads a key.
+  virtual std::optional<uint8_t> ReadKeyOrReadable(const ScreenModel& screen,
+                                                   int watched_fd) {
+    (void)watched_fd;
+    return ReadKey(screen);
+  }
   // Shows `screen`, then waits `milliseconds` without reading keys.
   virtual void Pause(int milliseconds, const ScreenModel& screen) = 0;
   // Called after output; a front end may repaint now and then, never on
