@@ -24,27 +24,24 @@
 #include "platform/files/file_host.h"
 #include "platform/files/text_file.h"
 #include "platform/io_status.h"
+#include "support/full_bank.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kQuestions = 32767;
-constexpr size_t kTextLength = 126;
+constexpr int kQuestions = talno::testing::kFullBankQuestions;
 
 const char* const kTrueFalseFiles[] = {"tfquest.dat"};
 const char* const kMultipleChoiceFiles[] = {"mcquest.dat", "mcchoice.001",
                                             "mcchoice.002", "mcchoice.003"};
 
-// A text of exactly 126 characters that names its question.
 std::string TextFor(const std::string& name) {
-  std::string text = name;
-  text.resize(kTextLength, '.');
-  return text;
+  return talno::testing::FullBankText(name);
 }
 
-int CountFor(int code) { return 3 + (code * 7 + code / 5) % 3; }
+int CountFor(int code) { return talno::testing::FullBankCount(code); }
 
 struct Banks {
   talno::testing::TempFolder folder;  // the current folder while benching
@@ -55,28 +52,12 @@ struct Banks {
 Banks& TheBanks() {
   static Banks banks;
   static const bool written = [] {
-    std::string tf;
-    std::string mc;
-    std::string choices[3];
-    for (int code = 1; code <= kQuestions; ++code) {
-      const std::string name = "Question " + std::to_string(code);
-      tf += ((code % 2) != 0 ? "T " : "F ") + TextFor(name) + "\r\n";
-      const int count = CountFor(code);
-      mc += std::to_string(count) + " " +
-            static_cast<char>('a' + code % count) + " " + TextFor(name) +
-            "\r\n";
-      for (int i = 0; i < count; ++i) {
-        choices[count - 3] +=
-            TextFor(std::string(1, static_cast<char>('a' + i)) + ") of " +
-                    name) +
-            "\r\n";
-      }
-    }
-    banks.folder.Write("tfquest.dat", tf);
-    banks.folder.Write("mcquest.dat", mc);
-    for (int i = 0; i < 3; ++i) {
-      banks.folder.Write(kMultipleChoiceFiles[i + 1], choices[i]);
-    }
+    const talno::testing::FullBank bank = talno::testing::MakeFullBank();
+    banks.folder.Write("tfquest.dat", bank.true_false);
+    bank.multiple_choice.WriteTo(banks.folder);
+    const std::string& tf = bank.true_false;
+    const std::string& mc = bank.multiple_choice.questions;
+    const auto& choices = bank.multiple_choice.choices;
     banks.true_false = tf;
     banks.multiple_choice = mc + choices[0] + choices[1] + choices[2];
     return true;

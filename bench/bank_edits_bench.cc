@@ -29,6 +29,7 @@
 #include "bank/question_bank.h"
 #include "platform/files/text_file.h"
 #include "platform/machine.h"
+#include "support/full_bank.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
 #include "support/test_printer.h"
@@ -39,16 +40,7 @@ using Clock = std::chrono::steady_clock;
 using talno::EditableQuestion;
 using talno::QuestionKind;
 
-constexpr int kQuestions = 32767;
-constexpr size_t kTextLength = 126;
-
-std::string TextFor(const std::string& name) {
-  std::string text = name;
-  text.resize(kTextLength, '.');
-  return text;
-}
-
-int CountFor(int code) { return 3 + (code * 7 + code / 5) % 3; }
+constexpr int kQuestions = talno::testing::kFullBankQuestions;
 
 const std::vector<std::string>& FileNames(QuestionKind kind) {
   static const std::vector<std::string> tf = {"tfquest.dat"};
@@ -67,29 +59,9 @@ struct Bench {
 Bench& TheBench() {
   static Bench bench;
   static const bool written = [] {
-    std::string tf;
-    std::string mc;
-    std::string choices[3];
-    for (int code = 1; code <= kQuestions; ++code) {
-      const std::string name = "Question " + std::to_string(code);
-      tf += ((code % 2) != 0 ? "T " : "F ") + TextFor(name) + "\r\n";
-      const int count = CountFor(code);
-      mc += std::to_string(count) + " " +
-            static_cast<char>('a' + code % count) + " " + TextFor(name) +
-            "\r\n";
-      for (int i = 0; i < count; ++i) {
-        choices[count - 3] +=
-            TextFor(std::string(1, static_cast<char>('a' + i)) + ") of " +
-                    name) +
-            "\r\n";
-      }
-    }
-    bench.folder.Write("tfquest.dat", tf);
-    bench.folder.Write("mcquest.dat", mc);
-    for (int i = 0; i < 3; ++i) {
-      bench.folder.Write(FileNames(QuestionKind::kMultipleChoice)[i + 1],
-                         choices[i]);
-    }
+    const talno::testing::FullBank bank = talno::testing::MakeFullBank();
+    bench.folder.Write("tfquest.dat", bank.true_false);
+    bank.multiple_choice.WriteTo(bench.folder);
     return true;
   }();
   (void)written;

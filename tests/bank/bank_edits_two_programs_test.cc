@@ -3,18 +3,15 @@
 // under the lock, so every question the other program saved is there with
 // its own choices, and every change lands on the question it was meant for.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bank/bank_edits.h"
-#include "bank/entry_screens.h"
 #include "platform/machine.h"
 #include "support/bank_check.h"
+#include "support/entry_program.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
 #include "support/test_printer.h"
@@ -27,26 +24,6 @@ constexpr int kStarting = 60;  // questions in the bank at the start
 
 EditableQuestion Editable(const StoredQuestion& stored) {
   return {stored.answer, stored.text, stored.choices};
-}
-
-// Runs `work` in a process of its own; its exit status is 0 when it
-// returned normally.
-pid_t Start(const std::function<void()>& work) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  int status = 0;
-  try {
-    work();
-  } catch (...) {
-    status = 1;
-  }
-  ::_exit(status);
-}
-
-int ExitStatus(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // The code of the question whose text is `text`, as the bank reads now.
@@ -72,13 +49,7 @@ TEST(BankEditsTwoProgramsTest, EverySavedQuestionStaysWithItsOwnChoices) {
     keys += EntryKeys(SelfNamedQuestion("A" + std::to_string(i), 3 + i % 3));
     keys += i == kSaved ? "yq" : "yc";
   }
-  const pid_t saver = Start([&] {
-    ScriptedTerminal terminal;
-    TestPrinterDevice printer;
-    Machine entry(terminal, &printer, 0, PosixFileHost());
-    terminal.Type(keys);
-    EnterMultipleChoiceQuestions(entry);
-  });
+  const pid_t saver = StartEntryProgram({keys});
   // The editor, meanwhile: every third starting question removed, every
   // other one corrected into a question of another count, each found by
   // its text as the bank reads at that moment.
@@ -106,7 +77,7 @@ TEST(BankEditsTwoProgramsTest, EverySavedQuestionStaysWithItsOwnChoices) {
       }
     }
   }
-  ASSERT_EQ(ExitStatus(saver), 0);
+  ASSERT_EQ(ExitStatusOf(saver), 0);
   for (int i = 1; i <= kSaved; ++i) expected.push_back("A" + std::to_string(i));
   ScriptedTerminal terminal;
   TestPrinterDevice printer;

@@ -3,17 +3,15 @@
 // bank over half-way: the locks and appends at the real end keep every
 // question with its own choices, and nothing is written at a stale offset.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "bank/entry_screens.h"
 #include "bank/question_bank.h"
 #include "platform/machine.h"
 #include "support/bank_check.h"
+#include "support/entry_program.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_folder.h"
 #include "support/test_printer.h"
@@ -38,32 +36,6 @@ std::string VisitKeys(char start, char program, int from, int to) {
   return keys;
 }
 
-// Runs the entry screen once per element of `visits` in a process of its
-// own; the exit status is 0 when every visit returned normally.
-pid_t StartProgram(const std::vector<std::string>& visits) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  int status = 0;
-  try {
-    for (const std::string& keys : visits) {
-      ScriptedTerminal terminal;
-      TestPrinterDevice printer;
-      Machine machine(terminal, &printer, 0, PosixFileHost());
-      terminal.Type(keys);
-      EnterMultipleChoiceQuestions(machine);
-    }
-  } catch (...) {
-    status = 1;
-  }
-  ::_exit(status);
-}
-
-int ExitStatus(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(BankTwoProgramsTest, EveryQuestionKeepsItsOwnChoices) {
   TempFolder folder;
   {
@@ -75,12 +47,12 @@ TEST(BankTwoProgramsTest, EveryQuestionKeepsItsOwnChoices) {
   }
   // A adds 200 questions; B adds 100, leaves, and starts the bank over with
   // 100 more while A is still at work.
-  const pid_t a = StartProgram({VisitKeys('N', 'A', 1, kQuestions)});
+  const pid_t a = StartEntryProgram({VisitKeys('N', 'A', 1, kQuestions)});
   const pid_t b =
-      StartProgram({VisitKeys('N', 'B', 1, kQuestions / 2),
-                    VisitKeys('Y', 'B', kQuestions / 2 + 1, kQuestions)});
-  ASSERT_EQ(ExitStatus(a), 0);
-  ASSERT_EQ(ExitStatus(b), 0);
+      StartEntryProgram({VisitKeys('N', 'B', 1, kQuestions / 2),
+                         VisitKeys('Y', 'B', kQuestions / 2 + 1, kQuestions)});
+  ASSERT_EQ(ExitStatusOf(a), 0);
+  ASSERT_EQ(ExitStatusOf(b), 0);
 
   for (const char* name : MultipleChoiceBankBytes::kFileNames) {
     EXPECT_EQ(folder.Read(name).find('\0'), std::string::npos) << name;
