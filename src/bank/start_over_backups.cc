@@ -59,8 +59,11 @@ long NumberOf(const std::string& name) {
 // The kept banks of `kind`, oldest first.
 std::vector<std::string> KeptBanks(QuestionKind kind) {
   std::vector<std::pair<long, std::string>> numbered;
+  if (!IsRealFolder(kStartOverFolder)) return {};
   for (const std::string& name : ListFolder(kStartOverFolder)) {
-    if (name.rfind(KindPrefix(kind), 0) == 0 && NumberOf(name) >= 0) {
+    // A link or a file under a kept bank's name is none of ours.
+    if (name.rfind(KindPrefix(kind), 0) == 0 && NumberOf(name) >= 0 &&
+        IsRealFolder(InFolder(name))) {
       numbered.emplace_back(NumberOf(name), name);
     }
   }
@@ -71,15 +74,29 @@ std::vector<std::string> KeptBanks(QuestionKind kind) {
   return names;
 }
 
-// Removes a folder of copies and what it holds.
+// Removes a folder of copies and the copies in it. Only the bank's own
+// file names are removed, and nothing through a link: a folder that holds
+// something else is left as it is, and a link in a folder's place is
+// removed itself, never what it points to.
 void RemoveCopies(FileHost& host, IoStatus& io, const std::string& folder) {
-  for (const std::string& name : ListFolder(folder)) {
-    const int removed =
-        host.Unlink(std::string(folder).append("/").append(name));
+  if (!IsRealFolder(folder)) {
+    const int removed = host.Unlink(folder);
     if (removed < 0 && -removed != ENOENT) Fail(io, -removed);
+    return;
+  }
+  for (const QuestionKind kind :
+       {QuestionKind::kTrueFalse, QuestionKind::kMultipleChoice}) {
+    for (const std::string& name : BankFileNames(kind)) {
+      const int removed =
+          host.Unlink(std::string(folder).append("/").append(name));
+      if (removed < 0 && -removed != ENOENT) Fail(io, -removed);
+    }
   }
   const int removed = host.RemoveFolder(folder);
-  if (removed < 0 && -removed != ENOENT) Fail(io, -removed);
+  if (removed < 0 && -removed != ENOENT && -removed != ENOTEMPTY &&
+      -removed != EEXIST) {
+    Fail(io, -removed);
+  }
 }
 
 // A kept bank leaves by being renamed unfinished first: a crash part of
@@ -112,6 +129,7 @@ void KeepCopy(FileHost& host, IoStatus& io, QuestionKind kind,
   const int made = host.MakeFolder(kStartOverFolder, 0777);
   if (made < 0 && -made != EEXIST) Fail(io, -made);
   if (made == 0) SyncFolderOf(host, io, kStartOverFolder);
+  if (!IsRealFolder(kStartOverFolder)) Fail(io, ENOTDIR);
   long number = 0;
   for (const std::string& name : ListFolder(kStartOverFolder)) {
     if (name.rfind(kUnfinished, 0) == 0) {

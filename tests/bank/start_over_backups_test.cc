@@ -141,5 +141,28 @@ TEST_F(StartOverBackupsTest, AnUnfinishedCopyIsNeverRestoredAndIsCleanedAway) {
   EXPECT_EQ(Kept("true-false-").size(), 2u);
 }
 
+TEST_F(StartOverBackupsTest, LinksAmongTheKeptBanksAreNeverFollowed) {
+  // Another user of a shared folder plants links where kept banks go.
+  fs::create_directory("elsewhere");
+  folder_.Write("elsewhere/tfquest.dat", "T not a bank of ours\r\n");
+  fs::create_directory(kStartOverFolder);
+  const std::string folder = std::string(kStartOverFolder) + "/";
+  fs::create_directory_symlink(fs::absolute("elsewhere"),
+                               folder + "true-false-000001-2026-01-01-000000");
+  fs::create_directory_symlink(
+      fs::absolute("elsewhere"),
+      folder + ".unfinished-true-false-000002-2026-01-01-000000");
+  folder_.Write("tfquest.dat", "T mine\r\n");
+  EXPECT_FALSE(LastStartOver(machine(), QuestionKind::kTrueFalse));
+  EXPECT_FALSE(RestoreLastStartOver(machine(), QuestionKind::kTrueFalse).done);
+  EXPECT_EQ(folder_.Read("tfquest.dat"), "T mine\r\n");
+  for (int i = 0; i < 11; ++i) Keep(QuestionKind::kTrueFalse);
+  EXPECT_EQ(folder_.Read("elsewhere/tfquest.dat"), "T not a bank of ours\r\n");
+  EXPECT_FALSE(fs::exists(folder + ".unfinished-true-false-000002-2026-01-01-"
+                                   "000000"));
+  EXPECT_EQ(folder_.Read(folder + Kept("true-false-").back() + "/tfquest.dat"),
+            "T mine\r\n");
+}
+
 }  // namespace
 }  // namespace talno::testing

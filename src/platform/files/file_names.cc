@@ -19,6 +19,11 @@ std::array<int64_t, 4> StampFile(const std::string& path) {
               info.st_mtim.tv_nsec};
 }
 
+bool IsRealFolder(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(folder.c_str());

@@ -14,6 +14,9 @@ namespace talno {
 // time in nanoseconds.
 std::array<int64_t, 4> StampFile(const std::string& path);
 
+// Whether `path` is a folder itself, not a link to one or anything else.
+bool IsRealFolder(const std::string& path);
+
 // The names in `folder` other than "." and "..", sorted; empty when it
 // does not exist. Another failure ends the program with the run-time error.
 std::vector<std::string> ListFolder(const std::string& folder);
