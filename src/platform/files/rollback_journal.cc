@@ -213,6 +213,29 @@ void ChangedSpan(const std::string& before, const std::string& after,
   }
 }
 
+// Reads the regular file open as `fd` whole, and closes it. Checked.
+void ReadOpened(FileHost& host, IoStatus& io, int fd, std::string& bytes) {
+  bytes.clear();
+  Descriptor file(host, io, fd);
+  struct stat info {};
+  if (const int got = host.Stat(fd, info); got < 0) Fail(io, -got, false);
+  if (!S_ISREG(info.st_mode)) Fail(io, EACCES, false);
+  // Read straight into the string, which grows if the file does meanwhile.
+  constexpr size_t kBlock = size_t{64} * 1024;
+  size_t length = 0;
+  bytes.resize(static_cast<size_t>(info.st_size) + kBlock);
+  for (;;) {
+    HonourEndRequest();
+    if (bytes.size() - length < kBlock) bytes.resize(bytes.size() * 2);
+    const ssize_t got = host.Read(fd, bytes.data() + length, kBlock);
+    if (got < 0) Fail(io, static_cast<int>(-got), false);
+    if (got == 0) break;
+    length += static_cast<size_t>(got);
+  }
+  bytes.resize(length);
+  file.Close();
+}
+
 }  // namespace
 
 std::string JournalPathFor(const std::string& locked_file) {
@@ -235,8 +258,17 @@ bool JournalExists(FileHost& host, IoStatus& io, const std::string& journal) {
 }
 
 bool RollBackJournal(FileHost& host, IoStatus& io, const std::string& journal) {
+  // Never through a link: a link in the journal's place is no journal of
+  // this program's, and goes.
+  const int fd = host.Open(journal, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+  if (fd == -ENOENT) return false;
+  if (fd == -ELOOP) {
+    RemoveJournal(host, io, journal);
+    return true;
+  }
+  if (fd < 0) Fail(io, -fd == ENXIO ? EACCES : -fd, false);
   std::string bytes;
-  if (!ReadFileBytes(host, io, journal, bytes)) return false;
+  ReadOpened(host, io, fd, bytes);
   // A journal that does not read whole was cut short while it was written,
   // before any file was touched: there is nothing to put back.
   if (const auto entries = Decode(bytes)) {
@@ -280,8 +312,10 @@ int RewriteThroughJournal(FileHost& host, IoStatus& io,
   if (changes.empty()) return 0;
   int syncs = 0;
   {
+    // Made anew, never written through a link or into another's file: the
+    // lock's rollback has removed any journal before.
     Descriptor file(host, io, journal,
-                    O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK);
     file.WriteAll(Encode(entries));
     file.Sync();
     file.Close();
@@ -320,24 +354,7 @@ bool ReadFileBytes(FileHost& host, IoStatus& io, const std::string& path,
     if (-fd == ENOENT) return false;
     Fail(io, -fd == ENXIO ? EACCES : -fd, false);
   }
-  Descriptor file(host, io, fd);
-  struct stat info {};
-  if (const int got = host.Stat(fd, info); got < 0) Fail(io, -got, false);
-  if (!S_ISREG(info.st_mode)) Fail(io, EACCES, false);
-  // Read straight into the string, which grows if the file does meanwhile.
-  constexpr size_t kBlock = size_t{64} * 1024;
-  size_t length = 0;
-  bytes.resize(static_cast<size_t>(info.st_size) + kBlock);
-  for (;;) {
-    HonourEndRequest();
-    if (bytes.size() - length < kBlock) bytes.resize(bytes.size() * 2);
-    const ssize_t got = host.Read(fd, bytes.data() + length, kBlock);
-    if (got < 0) Fail(io, static_cast<int>(-got), false);
-    if (got == 0) break;
-    length += static_cast<size_t>(got);
-  }
-  bytes.resize(length);
-  file.Close();
+  ReadOpened(host, io, fd, bytes);
   return true;
 }
 

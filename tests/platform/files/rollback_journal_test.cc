@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -147,6 +149,22 @@ TEST_F(RollbackJournalTest, ATornJournalIsRemovedAndPutsNothingBack) {
   // Whole, it puts before back.
   folder_.Write(kJournal, journal);
   RollBackJournal(PosixFileHost(), io, kJournal);
+  EXPECT_EQ(Files(), std::make_pair(kBeforeA, kBeforeB));
+}
+
+TEST_F(RollbackJournalTest, ALinkInTheJournalsPlaceIsNeverFollowed) {
+  WriteBefore();
+  folder_.Write("target", "someone else's\r\n");
+  ASSERT_EQ(::symlink("target", kJournal), 0);
+  // A rewrite does not write through it...
+  IoStatus io;
+  EXPECT_THROW(RewriteThroughJournal(PosixFileHost(), io, kJournal, Rewrites()),
+               RuntimeError);
+  EXPECT_EQ(Files(), std::make_pair(kBeforeA, kBeforeB));
+  // ...and the rollback removes the link alone.
+  EXPECT_TRUE(RollBackJournal(PosixFileHost(), io_, kJournal));
+  EXPECT_FALSE(std::filesystem::is_symlink(kJournal));
+  EXPECT_EQ(folder_.Read("target"), "someone else's\r\n");
   EXPECT_EQ(Files(), std::make_pair(kBeforeA, kBeforeB));
 }
 
