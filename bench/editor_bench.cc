@@ -7,8 +7,10 @@
 //       for words that only the last question holds (one pass over the whole
 //       bank). Counter frame_share: the time over one frame (16 ms);
 //       below 1 fits in a frame.
+//   BM_FirstFindAfterOpening/kind   the same search just after opening,
+//       when the texts are folded for it first.
 //   BM_OpenAndShowList/kind    the editor opening a kind: the files read
-//       whole, the words folded and the list screen drawn (open_ms), against
+//       whole and the list screen drawn (open_ms), against
 //       reading the bank once with ReadEditableBank (read_bank_ms) and the
 //       bare read(2) of the same files (read_files_ms), timed in the same
 //       iterations. Counter ratio: open_ms over read_bank_ms.
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +104,7 @@ void BM_FindOverFullBank(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    found = talno::FindHolding(view.folded, 0, words);
+    found = talno::FindHolding(view.Folded(), 0, words);
     benchmark::DoNotOptimize(found);
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
@@ -112,6 +115,30 @@ void BM_FindOverFullBank(benchmark::State& state) {
       seconds * 1e3 / static_cast<double>(state.iterations()) / kFrameMs;
 }
 BENCHMARK(BM_FindOverFullBank)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first search after opening: the texts folded, then the search.
+void BM_FirstFindAfterOpening(benchmark::State& state) {
+  (void)TheBank();
+  Editor editor;
+  talno::KindView view(KindOf(state), talno::ListRows(KindOf(state)));
+  const std::vector<std::string> words =
+      talno::WordsToFind(std::to_string(kQuestions) + "? WHICH");
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.Load(editor.machine);
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(talno::FindHolding(view.Folded(), 0, words));
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  state.counters["frame_share"] =
+      seconds * 1e3 / static_cast<double>(state.iterations()) / kFrameMs;
+}
+BENCHMARK(BM_FirstFindAfterOpening)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Reads the kind's files once with read(2), as the floor for any reader.
 size_t ReadFilesOnce(QuestionKind kind) {
@@ -140,21 +167,26 @@ void BM_OpenAndShowList(benchmark::State& state) {
   double bank_s = 0;
   double read_s = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    talno::KindView view(kind, talno::ListRows(kind));
-    view.Load(editor.machine);
-    talno::DrawListScreen(editor.machine.console, view, {});
-    benchmark::DoNotOptimize(view.count());
-    const auto opened = Clock::now();
-    benchmark::DoNotOptimize(
-        talno::ReadEditableBank(editor.machine, kind).questions.size());
-    const auto bank_read = Clock::now();
+    // Each timed part alone; what it made is destroyed outside the timing.
+    auto start = Clock::now();
+    std::optional<talno::KindView> view(std::in_place, kind,
+                                        talno::ListRows(kind));
+    view->Load(editor.machine);
+    talno::DrawListScreen(editor.machine.console, *view, {});
+    benchmark::DoNotOptimize(view->count());
+    open_s += std::chrono::duration<double>(Clock::now() - start).count();
+    const int shown = view->count();
+    view.reset();  // both start from the same memory
+    start = Clock::now();
+    std::optional<talno::EditableBank> bank =
+        talno::ReadEditableBank(editor.machine, kind);
+    benchmark::DoNotOptimize(bank->questions.size());
+    bank_s += std::chrono::duration<double>(Clock::now() - start).count();
+    bank.reset();
+    start = Clock::now();
     benchmark::DoNotOptimize(ReadFilesOnce(kind));
-    const auto read = Clock::now();
-    open_s += std::chrono::duration<double>(opened - start).count();
-    bank_s += std::chrono::duration<double>(bank_read - opened).count();
-    read_s += std::chrono::duration<double>(read - bank_read).count();
-    if (view.count() != kQuestions) state.SkipWithError("not all read");
+    read_s += std::chrono::duration<double>(Clock::now() - start).count();
+    if (shown != kQuestions) state.SkipWithError("not all read");
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["open_ms"] = open_s * 1e3 / n;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace talno {
 namespace {
@@ -44,6 +45,41 @@ const FoldTable& Table() {
 
 void FoldForFind(std::string_view cp437, std::string& out) {
   const FoldTable& table = Table();
+  const size_t start = out.size();
+  out.resize(start + cp437.size());
+  char* to = out.data() + start;
+  const char* from = cp437.data();
+  const size_t size = cp437.size();
+  bool two = false;  // a letter that folds to two (æ, Æ, ß) was met
+  const auto by_table = [&](size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+      const char folded = table.single[static_cast<uint8_t>(from[i])];
+      two |= folded == 0 && from[i] != 0;
+      to[i] = folded;
+    }
+  };
+  // Eight bytes at a time: a word of plain ASCII gets its capitals made
+  // small by arithmetic (each byte below 128, so no carry crosses a byte);
+  // a word with a byte above 127 goes through the table.
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x80 * kOnes;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from + i, 8);
+    if ((word & kHighBits) != 0) {
+      by_table(i, i + 8);
+      continue;
+    }
+    const uint64_t from_a = word + (0x80 - 'A') * kOnes;      // top bit: >= 'A'
+    const uint64_t past_z = word + (0x80 - 'Z' - 1) * kOnes;  // top bit: > 'Z'
+    word |= ((from_a & ~past_z) & kHighBits) >> 2;            // + 32
+    std::memcpy(to + i, &word, 8);
+  }
+  by_table(i, size);
+  if (!two) return;
+  // The rare text with a letter that folds to two: again, a letter at a time.
+  out.resize(start);
   for (const char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
     const char folded = table.single[byte];
@@ -84,7 +120,7 @@ bool HoldsEveryWord(std::string_view folded,
   return true;
 }
 
-Found FindHolding(const std::vector<std::string>& folded, int from,
+Found FindHolding(const FoldedTexts& folded, int from,
                   const std::vector<std::string>& words) {
   Found found;
   if (words.empty()) return found;

@@ -23,6 +23,9 @@ std::vector<std::string> WordsToFind(std::string_view line);
 bool HoldsEveryWord(std::string_view folded,
                     const std::vector<std::string>& words);
 
+// Folded texts, one an entry.
+using FoldedTexts = std::vector<std::string_view>;
+
 struct Found {
   int count = 0;  // how many entries hold every word
   int next = -1;  // the first of them after `from`, or -1 when none does
@@ -30,7 +33,7 @@ struct Found {
 // One pass over the entries. The next one is looked for after `from`, going
 // on from the start after the last entry and ending with `from` itself.
 // With no words nothing is found.
-Found FindHolding(const std::vector<std::string>& folded, int from,
+Found FindHolding(const FoldedTexts& folded, int from,
                   const std::vector<std::string>& words);
 
 }  // namespace talno

@@ -10,6 +10,7 @@
 
 #include "bank/bank_edits.h"
 #include "bank/question_kind.h"
+#include "editor/find_words.h"
 #include "platform/machine.h"
 #include "ui/scrolling_list.h"
 
@@ -32,6 +33,9 @@ struct KindView {
     return contents.questions[static_cast<size_t>(list.selected())];
   }
   bool reads_whole() const { return contents.stopped.empty(); }
+  // FoldForFind of each question's text and choices, made at the first
+  // search after a load (opening a bank stays as quick as reading it).
+  const FoldedTexts& Folded();
 
   // The place of `code` in the order marked (1 for the first), or 0.
   int MarkOf(int code) const;
@@ -44,9 +48,13 @@ struct KindView {
   QuestionKind kind;
   EditableBank contents;
   BankStamp stamp;
-  std::vector<std::string> folded;  // FoldForFind of text and choices
   ScrollingList list;
   std::vector<int> marks;  // codes, in the order marked
+
+ private:
+  std::string folded_all_;  // every question's folded texts, one after another
+  FoldedTexts folded_;      // each question's part of folded_all_
+  bool folded_made_ = false;
 };
 
 }  // namespace talno

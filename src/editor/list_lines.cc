@@ -27,7 +27,7 @@ std::string Matches(int count) {
 Message FindNext(KindView& view, const std::string& words) {
   const std::vector<std::string> wanted = WordsToFind(words);
   if (wanted.empty()) return {"Press / and type the words to find.", kInfo};
-  const Found found = FindHolding(view.folded, view.list.selected(), wanted);
+  const Found found = FindHolding(view.Folded(), view.list.selected(), wanted);
   if (found.next < 0) return {"No question holds \"" + words + "\".", kWarning};
   view.list.Select(found.next);
   return {"Question " + std::to_string(found.next + 1) + " holds \"" + words +
@@ -39,7 +39,8 @@ std::string FindLine(Console& console, KindView& view, std::string words) {
   FieldEditor line(std::move(words), kFindLength);
   for (;;) {
     const std::vector<std::string> wanted = WordsToFind(line.text());
-    const Found found = FindHolding(view.folded, view.list.selected(), wanted);
+    const Found found =
+        FindHolding(view.Folded(), view.list.selected(), wanted);
     std::string text = "Find: " + line.text();
     text.resize(kFindPrompt + kFindLength + 2, ' ');
     if (!wanted.empty()) text += Matches(found.count);

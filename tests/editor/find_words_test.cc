@@ -20,12 +20,27 @@ TEST(FindWordsTest, FoldsCapitalsAndTheAccentedLettersOfCodePage437) {
             "nandu");
   EXPECT_EQ(FoldForFind("\x87\x85"), "ca");
   EXPECT_EQ(FoldForFind("\x9C 5 \xB3 \xE3"), "\x9C 5 \xB3 \xE3");
+  // Longer texts are folded eight bytes at a time: every byte of the plain
+  // half against the letter-by-letter rule, at every place in a word.
+  std::string all;
+  std::string expected;
+  for (int byte = 1; byte < 128; ++byte) {
+    all += static_cast<char>(byte);
+    expected +=
+        static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+  }
+  for (size_t shift = 0; shift < 8; ++shift) {
+    const std::string text = std::string(shift, '@') + all + "\x90Z";
+    EXPECT_EQ(FoldForFind(text), std::string(shift, '@') + expected + "ez")
+        << shift;
+  }
 }
 
 TEST(FindWordsTest, EveryWordMustStandInTheQuestion) {
-  const std::vector<std::string> folded = {
+  const std::vector<std::string> texts = {
       FoldForFind("The sun is a star."), FoldForFind("Ice is hot."),
       FoldForFind("L'\x82l\x8Ave lit.\nUn livre"), FoldForFind("Fish fly.")};
+  const FoldedTexts folded(texts.begin(), texts.end());
   struct Case {
     const char* line;
     int count;
