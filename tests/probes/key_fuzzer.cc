@@ -50,6 +50,25 @@ std::string RandomKey(Random& random) {
   return std::string(1, static_cast<char>(Pick(random, 256)));
 }
 
+// One key of the bank editor: its list and form keys, its Y and N, digits
+// for a code, sometimes any key at all. Q, which ends it, comes only among
+// the latter, so that a run goes a long way.
+std::string RandomEditorKey(Random& random) {
+  static const char kOffered[] = "\t/ uUrRpPyYnN123\r\r\r\x1b\bxE";
+  // Up, Down, PgUp, PgDn, Home, End, Left, Right, Del, F1, F2, F3, F7, F8.
+  static const uint8_t kScans[] = {72, 80, 73, 81, 71, 79, 75,
+                                   77, 83, 59, 60, 61, 65, 66};
+  const int roll = Pick(random, 100);
+  if (roll < 55)
+    return std::string(1, kOffered[Pick(random, sizeof kOffered - 1)]);
+  if (roll < 90) {
+    std::string extended(1, '\0');
+    extended += static_cast<char>(kScans[Pick(random, sizeof kScans)]);
+    return extended;
+  }
+  return RandomKey(random);
+}
+
 std::string RandomText(Random& random, int longest) {
   std::string text;
   const int length = Pick(random, longest + 1);
@@ -129,6 +148,7 @@ Options ReadOptions(int argc, char** argv) {
 
 struct Counts {
   long runs = 0;
+  long editor = 0;  // of the runs, the bank editor's
   long keys = 0;
   long banks = 0;
   long hostile = 0;
@@ -142,10 +162,16 @@ struct Counts {
 // keys; returns what went wrong, or "".
 std::string OneRun(Random& random, const testing::TempFolder& folder, bool good,
                    Counts& counts) {
+  // One run in three is the bank editor's, on the same banks, with the same
+  // checks afterwards: its changes leave a well-formed bank well-formed.
+  const bool editor = Pick(random, 3) == 0;
   std::string script;
-  for (int k = 200 + Pick(random, 400); k > 0; --k) script += RandomKey(random);
+  for (int k = 200 + Pick(random, 400); k > 0; --k) {
+    script += editor ? RandomEditorKey(random) : RandomKey(random);
+  }
+  if (editor) ++counts.editor;
   testing::FaultyFileHost host;
-  const ProgramRun run = RunProgram(script, host);
+  const ProgramRun run = RunProgram(script, host, editor);
   ++counts.runs;
   counts.keys += run.keys_read;
   std::string fault;
@@ -206,12 +232,14 @@ int Main(int argc, char** argv) {
           .count();
   const auto keys = static_cast<double>(counts.keys);
   std::printf(
-      "key fuzzer: seed %llu, %.1f s, %ld runs on %ld banks (%ld hostile), "
+      "key fuzzer: seed %llu, %.1f s, %ld runs (%ld of the editor) on %ld "
+      "banks (%ld hostile), "
       "%ld keys, %.0f keys/s; ended %ld, run-time error %ld, waiting %ld; "
       "broken %ld\n",
       static_cast<unsigned long long>(options.seed), took, counts.runs,
-      counts.banks, counts.hostile, counts.keys, took > 0 ? keys / took : 0.0,
-      counts.ended, counts.errors, counts.waiting, counts.broken);
+      counts.editor, counts.banks, counts.hostile, counts.keys,
+      took > 0 ? keys / took : 0.0, counts.ended, counts.errors, counts.waiting,
+      counts.broken);
   return counts.broken == 0 ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "bank/question_bank.h"
+#include "editor/bank_editor.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
 #include "shell/menus.h"
@@ -14,14 +15,18 @@
 
 namespace talno::probes {
 
-ProgramRun RunProgram(const std::string& keys, FileHost& host) {
+ProgramRun RunProgram(const std::string& keys, FileHost& host, bool editor) {
   testing::ScriptedTerminal terminal;
   testing::TestPrinterDevice printer;
   Machine machine(terminal, &printer, 0, host);
   terminal.Type(keys);
   ProgramRun run;
   try {
-    TitleScreen(machine);
+    if (editor) {
+      EditBank(machine);
+    } else {
+      TitleScreen(machine);
+    }
   } catch (const testing::ScriptEnded&) {
     run.end = RunEnd::kWaitingForKey;
   } catch (const ProgramEnd& end) {

@@ -23,8 +23,10 @@ struct ProgramRun {
 };
 
 // Runs the program from its title screen on `keys`, with its files through
-// `host`, in the current folder.
-ProgramRun RunProgram(const std::string& keys, FileHost& host);
+// `host`, in the current folder; with `editor`, the bank editor instead (as
+// talno edit runs it).
+ProgramRun RunProgram(const std::string& keys, FileHost& host,
+                      bool editor = false);
 
 // The names the program may open in its folder (and "." to sync it).
 bool IsProgramFile(const std::string& path);
