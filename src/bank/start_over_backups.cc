@@ -4,6 +4,8 @@
 // files. A copy is written into a folder whose name starts with
 // ".unfinished-" and renamed when it is whole, so that a crash never leaves
 // a partial copy under a kept name; such leftovers are removed later.
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -206,9 +208,22 @@ EditOutcome RestoreLastStartOver(Machine& machine, QuestionKind kind) {
   FileHost& host = machine.files;
   IoStatus& io = machine.io;
   const std::vector<std::string> names = BankFileNames(kind);
+  const EditOutcome none{false, "no bank was kept by a start-over", 0};
+  if (KeptBanks(kind).empty()) return none;
+  // A bank that is not there is made as a new bank is, its choice files
+  // before its question file, so that whoever finds the question file finds
+  // the whole bank, whatever cuts the restore short.
+  for (size_t file = 1; file < names.size(); ++file) {
+    const int fd =
+        host.Open(names[file], O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
+    if (fd == -EEXIST) continue;
+    if (fd < 0) Fail(io, -fd);
+    (void)host.Close(fd);  // nothing was written through it
+    SyncFolderOf(host, io, names[file]);
+  }
   JournalLock lock(host, io, names[0], JournalLock::Missing::kCreate);
   const std::vector<std::string> kept = KeptBanks(kind);
-  if (kept.empty()) return {false, "no bank was kept by a start-over", 0};
+  if (kept.empty()) return none;
   const Files restored = ReadFiles(host, io, kind, InFolder(kept.back()));
   const Files current = ReadFiles(host, io, kind, "");
   KeepCopy(host, io, kind, current);

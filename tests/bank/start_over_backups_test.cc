@@ -10,6 +10,7 @@
 #include "bank/bank_edits.h"
 #include "bank/entry_screens.h"
 #include "support/bank_check.h"
+#include "support/faulty_file_host.h"
 #include "support/screen_test.h"
 
 namespace talno::testing {
@@ -162,6 +163,46 @@ TEST_F(StartOverBackupsTest, LinksAmongTheKeptBanksAreNeverFollowed) {
                                    "000000"));
   EXPECT_EQ(folder_.Read(folder + Kept("true-false-").back() + "/tfquest.dat"),
             "T mine\r\n");
+}
+
+TEST_F(StartOverBackupsTest, ARestoreIntoNoBankNeverLeavesAQuestionFileAlone) {
+  const MultipleChoiceBankBytes bytes =
+      BankBytes({SelfNamedQuestion("1", 3), SelfNamedQuestion("2", 4)});
+  std::map<std::string, std::string> kept;
+  for (int n = 0;; ++n) {
+    // A bank kept, then its files gone.
+    fs::remove_all(kStartOverFolder);
+    bytes.WriteTo(folder_);
+    kept = Bank();
+    Keep(QuestionKind::kMultipleChoice);
+    for (const char* name : MultipleChoiceBankBytes::kFileNames) {
+      fs::remove(name);
+    }
+    FaultyFileHost host({.op = FileOp::kAny, .after = n, .kill = true});
+    UseFileHost(host);
+    try {
+      RestoreLastStartOver(machine(), QuestionKind::kMultipleChoice);
+    } catch (const RuntimeError&) {
+    }
+    UseFileHost(PosixFileHost());
+    const EditableBank bank =
+        ReadEditableBank(machine(), QuestionKind::kMultipleChoice);
+    if (bank.exists) {
+      EXPECT_EQ(bank.stopped, "") << "kill at call " << n + 1;
+      const auto files = Bank();
+      EXPECT_TRUE(files.size() == 4 &&
+                  (files == kept || files.at("mcquest.dat").empty()))
+          << "kill at call " << n + 1;
+    }
+    if (host.injected() == 0) break;
+  }
+  EXPECT_EQ(Bank(), kept);
+}
+
+TEST_F(StartOverBackupsTest, ARefusedRestoreMakesNoFile) {
+  EXPECT_FALSE(
+      RestoreLastStartOver(machine(), QuestionKind::kMultipleChoice).done);
+  EXPECT_TRUE(Bank().empty());
 }
 
 }  // namespace
