@@ -181,6 +181,10 @@ Files ReadFiles(FileHost& host, IoStatus& io, QuestionKind kind,
   return files;
 }
 
+EditOutcome NothingKept() {
+  return {false, "no bank was kept by a start-over", 0};
+}
+
 }  // namespace
 
 void KeepBankBeforeStartOver(Machine& machine, QuestionKind kind) {
@@ -208,8 +212,7 @@ EditOutcome RestoreLastStartOver(Machine& machine, QuestionKind kind) {
   FileHost& host = machine.files;
   IoStatus& io = machine.io;
   const std::vector<std::string> names = BankFileNames(kind);
-  const EditOutcome none{false, "no bank was kept by a start-over", 0};
-  if (KeptBanks(kind).empty()) return none;
+  if (KeptBanks(kind).empty()) return NothingKept();
   // A bank that is not there is made as a new bank is, its choice files
   // before its question file, so that whoever finds the question file finds
   // the whole bank, whatever cuts the restore short.
@@ -223,7 +226,7 @@ EditOutcome RestoreLastStartOver(Machine& machine, QuestionKind kind) {
   }
   JournalLock lock(host, io, names[0], JournalLock::Missing::kCreate);
   const std::vector<std::string> kept = KeptBanks(kind);
-  if (kept.empty()) return none;
+  if (kept.empty()) return NothingKept();
   const Files restored = ReadFiles(host, io, kind, InFolder(kept.back()));
   const Files current = ReadFiles(host, io, kind, "");
   KeepCopy(host, io, kind, current);
