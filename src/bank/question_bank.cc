@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_lock.h"
+
 namespace talno {
 namespace {
 
@@ -48,7 +50,7 @@ void ReadChoices(TextFile& choices, MultipleChoiceQuestion& question) {
 // question file, with the lengths before it noted for a cut-back.
 off_t AppendSave(TextFile& questions, const std::string& line,
                  TextFile* choices, std::span<const std::string> group) {
-  questions.Lock();
+  FileLock lock(questions, FileLock::Mode::kExclusive);
   const off_t question_length = questions.WrittenLength();
   const off_t choice_length =
       choices != nullptr ? choices->WrittenLength() : -1;
@@ -69,7 +71,7 @@ off_t AppendSave(TextFile& questions, const std::string& line,
   }
   // Still under the lock: where this question's line ends.
   const off_t end = questions.WrittenLength();
-  questions.Unlock();
+  lock.Release();
   return end;
 }
 
@@ -154,15 +156,18 @@ std::vector<TextFile*> MultipleChoiceFiles::All() {
 
 bool OpenBankForAdding(const std::vector<TextFile*>& files) {
   int64_t lines = 0;
-  if (!OpenBankLockedForAdding(files, lines)) return false;
-  files.front()->Unlock();
+  std::optional<FileLock> lock = OpenBankLockedForAdding(files, lines);
+  if (!lock) return false;
+  lock->Release();
   return true;
 }
 
-bool OpenBankLockedForAdding(const std::vector<TextFile*>& files,
-                             int64_t& lines) {
+std::optional<FileLock> OpenBankLockedForAdding(
+    const std::vector<TextFile*>& files, int64_t& lines) {
   TextFile& questions = *files.front();
-  if (!questions.TryAppend(TextFile::Hold::kLock)) return false;
+  std::optional<FileLock> lock =
+      FileLock::TryTake(questions, FileLock::Mode::kExclusive);
+  if (!lock || !questions.TryAppend()) return std::nullopt;
   for (size_t i = 1; i < files.size(); ++i) files[i]->Append();
   lines = questions.KeepReadable();
   if (files.size() == 4) {
@@ -178,15 +183,13 @@ bool OpenBankLockedForAdding(const std::vector<TextFile*>& files,
   for (TextFile* file : files) {
     if (file->EndOpenLine() && file == &questions) ++lines;
   }
-  return true;
+  return lock;
 }
 
 void CreateBank(const std::vector<TextFile*>& files) {
-  files.front()->CreateDurable(TextFile::Hold::kLock);
-  for (size_t i = 1; i < files.size(); ++i) {
-    files[i]->CreateDurable(TextFile::Hold::kNoLock);
-  }
-  files.front()->Unlock();
+  FileLock lock = FileLock::Creating(*files.front());
+  for (TextFile* file : files) file->CreateDurable();
+  lock.Release();
 }
 
 off_t SaveTrueFalseQuestion(const TrueFalseQuestion& question, TextFile& bank) {
@@ -247,12 +250,12 @@ bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
 
 bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
                                 MultipleChoiceQuestion& question) {
+  FileLock lock(bank.questions, FileLock::Mode::kShared);
   bank.questions.Reset();
   for (TextFile& choices : bank.choices) choices.Reset();
   question = MultipleChoiceQuestion{};
-  bank.questions.Lock(/*exclusive=*/false);
   const bool found = FindMultipleChoiceQuestion(bank, code, question);
-  bank.questions.Unlock();
+  lock.Release();
   return found;
 }
 

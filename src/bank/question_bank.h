@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files/file_host.h"
+#include "platform/files/file_lock.h"
 #include "platform/files/text_file.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
@@ -66,12 +68,13 @@ struct MultipleChoiceFiles {
 // another editor left without its line end is ended, so that new questions
 // start lines of their own.
 bool OpenBankForAdding(const std::vector<TextFile*>& files);
-// The same, with the lock on the question file kept for the caller to
-// Unlock, and the number of lines the question file holds then in `lines`.
+// The same, with the lock on the question file handed to the caller (empty
+// when the question file does not exist), and the number of lines the
+// question file holds then in `lines`.
 // Both also cut the question file at its first character 26: what follows
 // it is a batch that was cut short (question_batch.h).
-bool OpenBankLockedForAdding(const std::vector<TextFile*>& files,
-                             int64_t& lines);
+std::optional<FileLock> OpenBankLockedForAdding(
+    const std::vector<TextFile*>& files, int64_t& lines);
 // Creates (or empties) every file of a bank, in order, durably, holding the
 // lock on the question file throughout so that another program's save is
 // never split.

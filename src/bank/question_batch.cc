@@ -172,9 +172,11 @@ CodeRange QuestionBatch::Commit(QuestionKind kind) {
 
   HonourEndRequest();
   int64_t lines = 0;
-  if (!OpenBankLockedForAdding(files, lines)) {
+  std::optional<FileLock> lock = OpenBankLockedForAdding(files, lines);
+  if (!lock) {
     CreateMissingBank(host_, io_, files);
-    if (!OpenBankLockedForAdding(files, lines)) Fail(io_, ENOENT, false);
+    lock = OpenBankLockedForAdding(files, lines);
+    if (!lock) Fail(io_, ENOENT, false);
   }
   // Under the lock: the lines before the new ones give the first code.
   codes.first = lines + 1;
@@ -202,7 +204,7 @@ CodeRange QuestionBatch::Commit(QuestionKind kind) {
     }
     throw;
   }
-  questions.Unlock();
+  lock->Release();
   for (TextFile* file : files) file->Close();
   return codes;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bank/question_bank.h"
+#include "platform/files/file_lock.h"
 #include "platform/files/text_file.h"
 
 namespace talno {
@@ -20,6 +21,8 @@ void SetText(std::string_view text, ExchangeQuestion& out) {
 bool ReadTrueFalse(FileHost& host, IoStatus& io, const EachQuestion& each) {
   TextFile bank(host, io, kTrueFalseQuestionFile);
   if (!bank.TryReset()) return false;
+  // A start-over by another program waits until the whole bank is read.
+  FileLock lock(bank, FileLock::Mode::kShared);
   TrueFalseQuestion question;
   ExchangeQuestion out;
   out.kind = QuestionKind::kTrueFalse;
@@ -29,6 +32,7 @@ bool ReadTrueFalse(FileHost& host, IoStatus& io, const EachQuestion& each) {
     out.code = code;
     each(out);
   }
+  lock.Release();
   bank.Close();
   return true;
 }
@@ -37,10 +41,10 @@ bool ReadMultipleChoice(FileHost& host, IoStatus& io,
                         const EachQuestion& each) {
   MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(host, io);
   if (!bank.questions.TryReset()) return false;
-  for (TextFile& choices : bank.choices) choices.Reset();
   // As a lookup does: another program starting the bank over waits until
   // the whole bank is read, and a save is seen whole or not at all.
-  bank.questions.Lock(/*exclusive=*/false);
+  FileLock lock(bank.questions, FileLock::Mode::kShared);
+  for (TextFile& choices : bank.choices) choices.Reset();
   MultipleChoiceQuestion question;
   ExchangeQuestion out;
   out.kind = QuestionKind::kMultipleChoice;
@@ -55,7 +59,7 @@ bool ReadMultipleChoice(FileHost& host, IoStatus& io,
     }
     each(out);
   }
-  bank.questions.Unlock();
+  lock.Release();
   for (TextFile* file : bank.All()) file->Close();
   return true;
 }

@@ -5,7 +5,6 @@
 // huge file and while it waits for another program's lock.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,9 +128,11 @@ void AddWhileAnotherProgramHoldsTheLock(PtySession& session, int& other) {
        {"mcquest.dat", "mcchoice.001", "mcchoice.002", "mcchoice.003"}) {
     folder.Write(name, "");
   }
-  other = ::open(folder.PathOf("mcquest.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  other = ::open(folder.PathOf("mcquest.dat").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &whole), 0);
   ASSERT_TRUE(StartAtMainMenu(session));
   ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
   ASSERT_TRUE(SendAndWaitForText(session, "1", "CAUTION"));

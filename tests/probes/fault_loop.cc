@@ -246,7 +246,7 @@ const OpFault kOpFaults[] = {
     {"write", FileOp::kWrite, ENOSPC},     {"open", FileOp::kOpen, EACCES},
     {"read", FileOp::kRead, EIO},          {"lseek", FileOp::kSeek, EIO},
     {"ftruncate", FileOp::kTruncate, EIO}, {"fsync", FileOp::kSync, EIO},
-    {"close", FileOp::kClose, EIO},        {"flock", FileOp::kLock, EINVAL},
+    {"close", FileOp::kClose, EIO},        {"lock", FileOp::kLock, EINVAL},
     {"fstat", FileOp::kStat, EIO},         {"fcntl", FileOp::kFlags, EINVAL},
 };
 

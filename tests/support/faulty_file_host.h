@@ -25,7 +25,7 @@ enum class FileOp {
   kTruncate,
   kStat,
   kFlags,  // fcntl F_SETFL
-  kLock,   // flock
+  kLock,   // a whole-file lock (fcntl F_OFD_SETLKW)
   kName,   // unlink, rename, mkdir, rmdir
   kAny,
 };

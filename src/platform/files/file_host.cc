@@ -8,80 +8,90 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/end_request.h"
+#include "platform/files/interrupted_call.h"
 
 namespace talno {
 namespace {
 
-// Retries calls interrupted by a signal, unless the signal asked the program
-// to end; returns -errno on failure.
-template <typename Call>
-auto Retry(Call call) -> decltype(call()) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0) return result;
-    if (errno != EINTR) return -errno;
-    HonourEndRequest();
-  }
-}
-
 class Posix : public FileHost {
  public:
   int Open(const std::string& path, int flags, int mode) override {
-    return Retry([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
+    return RetryInterrupted(
+        [&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
   }
   ssize_t Read(int fd, void* buffer, size_t size) override {
-    return Retry([&] { return ::read(fd, buffer, size); });
+    return RetryInterrupted([&] { return ::read(fd, buffer, size); });
   }
   ssize_t Write(int fd, const void* buffer, size_t size) override {
-    return Retry([&] { return ::write(fd, buffer, size); });
+    return RetryInterrupted([&] { return ::write(fd, buffer, size); });
   }
   off_t Seek(int fd, off_t offset, int whence) override {
-    const off_t result = ::lseek(fd, offset, whence);
-    return result < 0 ? -errno : result;
+    return RetryInterrupted([&] { return ::lseek(fd, offset, whence); });
   }
   int Truncate(int fd, off_t length) override {
-    return Retry([&] { return ::ftruncate(fd, length); });
+    return RetryInterrupted([&] { return ::ftruncate(fd, length); });
   }
   int Sync(int fd) override {
-    return Retry([&] { return ::fdatasync(fd); });
+    return RetryInterrupted([&] { return ::fdatasync(fd); });
   }
   int SyncFolder(int fd) override {
-    return Retry([&] { return ::fsync(fd); });
+    return RetryInterrupted([&] { return ::fsync(fd); });
   }
   int Close(int fd) override {
-    // close is not retried: the descriptor is gone even when it fails.
-    return ::close(fd) < 0 ? -errno : 0;
+    // Never made again: the descriptor is gone even when close fails, and
+    // an interruption is no failure (what was written is already handed
+    // over; a delayed write error shows at the sync).
+    if (::close(fd) == 0 || errno == EINTR) return 0;
+    return -errno;
   }
   int Stat(int fd, struct stat& info) override {
-    return ::fstat(fd, &info) < 0 ? -errno : 0;
+    return RetryInterrupted([&] { return ::fstat(fd, &info); });
   }
   int SetStatusFlags(int fd, int flags) override {
-    return ::fcntl(fd, F_SETFL, flags) < 0 ? -errno : 0;
+    return RetryInterrupted([&] { return ::fcntl(fd, F_SETFL, flags); });
   }
-  // A lock that another program holds is waited for; a hang-up or terminate
-  // during the wait ends the program (the handlers do not restart calls).
+  // An open-file-description lock over the whole file, as far as it will
+  // ever grow. It belongs to this descriptor alone: closing another
+  // descriptor of the file leaves it (a process-owned record lock would go,
+  // and so would flock on NFS, which emulates it with one). A lock that
+  // another program holds is waited for; a hang-up or terminate during the
+  // wait ends the program (the handlers do not restart calls). A kernel
+  // without such locks (before Linux 3.15) gets flock instead.
   int Lock(int fd, int operation) override {
-    return Retry([&] { return ::flock(fd, operation); });
+    struct flock range {};
+    range.l_type = operation == LOCK_UN   ? F_UNLCK
+                   : operation == LOCK_SH ? F_RDLCK
+                                          : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    const int result =
+        RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLKW, &range); });
+    if (result != -EINVAL) return result;
+    return RetryInterrupted([&] { return ::flock(fd, operation); });
   }
 };
 
 }  // namespace
 
 int FileHost::Unlink(const std::string& path) {
-  return ::unlink(path.c_str()) < 0 ? -errno : 0;
+  const int result = RetryInterrupted([&] { return ::unlink(path.c_str()); });
+  return result < 0 ? result : 0;
 }
 
 int FileHost::Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) < 0 ? -errno : 0;
+  const int result =
+      RetryInterrupted([&] { return ::rename(from.c_str(), to.c_str()); });
+  return result < 0 ? result : 0;
 }
 
 int FileHost::MakeFolder(const std::string& path, int mode) {
-  return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) < 0 ? -errno : 0;
+  const int result = RetryInterrupted(
+      [&] { return ::mkdir(path.c_str(), static_cast<mode_t>(mode)); });
+  return result < 0 ? result : 0;
 }
 
 int FileHost::RemoveFolder(const std::string& path) {
-  return ::rmdir(path.c_str()) < 0 ? -errno : 0;
+  const int result = RetryInterrupted([&] { return ::rmdir(path.c_str()); });
+  return result < 0 ? result : 0;
 }
 
 FileHost& PosixFileHost() {

@@ -12,9 +12,9 @@
 
 namespace talno {
 
-// Each call returns its POSIX result, or -errno on failure. Calls that wait
-// (a lock held by another program) and calls cut short by a signal look at
-// the end request (end_request.h) before they go on.
+// Each call returns its POSIX result, or -errno on failure. A call cut short
+// by a signal is made again (interrupted_call.h), after a look at the end
+// request; close is never made again, and its interruption is no failure.
 class FileHost {
  public:
   virtual ~FileHost() = default;
@@ -28,7 +28,9 @@ class FileHost {
   virtual int Close(int fd) = 0;
   virtual int Stat(int fd, struct stat& info) = 0;    // fstat
   virtual int SetStatusFlags(int fd, int flags) = 0;  // F_SETFL
-  virtual int Lock(int fd, int operation) = 0;        // flock
+  // LOCK_EX, LOCK_SH or LOCK_UN on the whole file, held by this descriptor
+  // (an open-file-description lock) until it is unlocked or closed.
+  virtual int Lock(int fd, int operation) = 0;
   // Calls on names, for the rollback journal and the start-over backups.
   // They go to the real calls unless a host for tests takes them over.
   virtual int Unlink(const std::string& path);

@@ -4,9 +4,11 @@
 #ifndef TALNO_PLATFORM_FILES_JOURNAL_LOCK_H_
 #define TALNO_PLATFORM_FILES_JOURNAL_LOCK_H_
 
+#include <optional>
 #include <string>
 
 #include "platform/files/file_host.h"
+#include "platform/files/file_lock.h"
 #include "platform/io_status.h"
 
 namespace talno {
@@ -19,20 +21,16 @@ class JournalLock {
   // empty first. Checked.
   JournalLock(FileHost& host, IoStatus& io, const std::string& file,
               Missing missing = Missing::kNoLock);
-  // Unlocks and closes; failures here are not checked (the lock goes with
-  // the descriptor either way).
-  ~JournalLock();
+  // Lets go, as FileLock does.
   JournalLock(const JournalLock&) = delete;
   JournalLock& operator=(const JournalLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return lock_.has_value(); }
   const std::string& journal() const { return journal_; }
 
  private:
-  FileHost& host_;
-  IoStatus& io_;
   std::string journal_;
-  int fd_ = -1;
+  std::optional<FileLock> lock_;  // the bank lock, which rolls back first
 };
 
 }  // namespace talno

@@ -4,7 +4,6 @@
 #include "platform/files/text_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,7 +91,10 @@ TextFile::TextFile(FileHost& host, IoStatus& io, std::string name)
 
 TextFile::~TextFile() {
   if (fd_ < 0) return;
-  // Best effort: what was written is handed over, failures are ignored.
+  // Best effort: what was written is handed over, failures are ignored. No
+  // hang-up or terminate is honoured here (nothing may be thrown from a
+  // destructor); it stays for the next wait.
+  const EndRequestDeferral deferral;
   if (writing_) WriteHeld();
   host_.Close(fd_);
 }
@@ -137,7 +139,7 @@ void TextFile::Create() {
   Check(io_);
 }
 
-void TextFile::CreateDurable(Hold hold) {
+void TextFile::CreateDurable() {
   // Opened without O_TRUNC, so that the emptying can wait for the lock.
   bool created = true;
   int error = OpenAs(O_WRONLY | O_CREAT | O_EXCL);
@@ -147,75 +149,22 @@ void TextFile::CreateDurable(Hold hold) {
   }
   if (error != 0) Fail(error, true);
   Check(io_);
-  if (hold == Hold::kLock) Lock();
   if (const int cut = host_.Truncate(fd_, 0); cut < 0) Fail(-cut, true);
   Check(io_);
   Sync();
-  if (created) SyncFolder();
-}
-
-void TextFile::SyncFolder() {
-  const size_t slash = name_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                          : name_.substr(0, slash);
-  const int fd = host_.Open(folder, O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) {
-    Fail(-fd, true);
-  } else {
-    const int synced = host_.SyncFolder(fd);
-    const int closed = host_.Close(fd);
-    if (synced < 0) Fail(-synced, true);
-    if (closed < 0) Fail(-closed, true);
-  }
-  Check(io_);
+  if (created) SyncFolderOf(host_, io_, name_);
 }
 
 void TextFile::Append() { FinishAppendOpen(OpenAs(O_RDWR)); }
 
-bool TextFile::TryAppend(Hold hold) {
+bool TextFile::TryAppend() {
   const int error = OpenAs(O_RDWR);
   // Only a missing file means "no bank yet"; any other failure must not
   // lead the caller to create the file anew over existing questions.
   if (error == ENOENT) return false;
-  if (error == 0 && hold == Hold::kLock) Lock();
   FinishAppendOpen(error);
   return true;
 }
-
-// A file system without locks (ENOLCK, EOPNOTSUPP) leaves the file unlocked:
-// the lock only keeps two programs in one folder apart, and one program alone
-// must still be able to save.
-void TextFile::LockAs(int operation) {
-  if (fd_ < 0) io_.Fail(kFileNotOpen);
-  if (!io_.Pending()) {
-    const int result = host_.Lock(fd_, operation);
-    if (result < 0 && -result != ENOLCK && -result != EOPNOTSUPP) {
-      Fail(-result, writing_);
-    }
-  }
-  Check(io_);
-}
-
-// Whoever takes the lock first puts back files that a rewrite cut short by
-// a crash left half done (rollback_journal.h). A shared lock cannot write:
-// it is traded for an exclusive one while the journal is rolled back.
-void TextFile::Lock(bool exclusive) {
-  const std::string journal = JournalPathFor(name_);
-  if (exclusive) {
-    LockAs(LOCK_EX);
-    RollBackJournal(host_, io_, journal);
-    return;
-  }
-  LockAs(LOCK_SH);
-  if (JournalExists(host_, io_, journal)) {
-    LockAs(LOCK_EX);
-    RollBackJournal(host_, io_, journal);
-    LockAs(LOCK_SH);
-  }
-}
-
-void TextFile::Unlock() { LockAs(LOCK_UN); }
 
 void TextFile::KeepLines(int64_t lines) {
   if (CanWrite()) HandOver();

@@ -34,10 +34,6 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Whether an open takes an exclusive lock on the file (and keeps it until
-  // Unlock or Close), before it changes anything in it.
-  enum class Hold { kNoLock, kLock };
-
   const std::string& name() const { return name_; }
   FileHost& host() const { return host_; }
   IoStatus& io() const { return io_; }
@@ -48,9 +44,8 @@ class TextFile {
   void Create();  // create or empty, open for writing
   // Create for a file that must survive a crash: the emptying is made
   // durable (synced) before it returns, and a file that did not exist is
-  // made to stay by syncing its folder. With kLock the file is locked
-  // before it is emptied.
-  void CreateDurable(Hold hold);
+  // made to stay by syncing its folder.
+  void CreateDurable();
   void Append();  // open an existing file for writing after its end; cuts it
                   // at the first character 26 within its last 128 bytes
   void Reset();   // open an existing file for reading at its start
@@ -72,22 +67,14 @@ class TextFile {
   // Tested opens, for the question files. TryAppend is false only when the
   // file does not exist; any other failure is checked. TryReset is false
   // when the file cannot be opened for reading; a file that is not a
-  // regular one is a checked failure for both. With kLock, TryAppend locks
-  // the file before its end is cut.
-  bool TryAppend(Hold hold = Hold::kNoLock);
+  // regular one is a checked failure for both.
+  bool TryAppend();
   // After an append: if the file's last line has no line end (as some
   // editors leave it), writes one, so that what is written next starts a
   // line of its own. The line end is flushed at once. True when it wrote
   // one. Checked.
   bool EndOpenLine();
   bool TryReset();
-
-  // An exclusive or shared lock on the open file, for as long as a save, a
-  // start-over or a lookup lasts. Waits while another program holds it; a
-  // hang-up or terminate ends the wait and the program. Checked; on a file
-  // system without locks the file stays unlocked.
-  void Lock(bool exclusive = true);
-  void Unlock();
 
   // For a file open for appending: if it holds more than `lines` lines as
   // the readers count them (a line ends at a carriage return and one line
@@ -118,9 +105,7 @@ class TextFile {
   // waiting for a FIFO or a device. Returns 0, the errno of the failed open,
   // or kNotRegular; sets no status for the open itself.
   int OpenAs(int flags);
-  void SyncFolder();             // makes the file's entry in its folder durable
   bool ScanInt(int16_t& value);  // ReadInt's token; false when malformed
-  void LockAs(int operation);    // flock: LOCK_EX, LOCK_SH or LOCK_UN
   void FinishAppendOpen(int open_error);  // Append and TryAppend after open
   void CutAtEndMark();  // Append's cut; a failure sets the status
   int WriteHeld();      // writes out the buffer; 0 or the errno

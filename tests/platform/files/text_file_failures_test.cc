@@ -218,7 +218,7 @@ TEST_P(TextFileNotRegularTest, IsRefusedAtOnceAsAccessDenied) {
       case OpenKind::kCreate:
         return file.Create();
       case OpenKind::kCreateDurable:
-        return file.CreateDurable(TextFile::Hold::kLock);
+        return file.CreateDurable();
     }
   });
   if (reader >= 0) ::close(reader);
@@ -234,26 +234,6 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(OpenKind::kReset, OpenKind::kTryReset,
                           OpenKind::kAppend, OpenKind::kTryAppend,
                           OpenKind::kCreate, OpenKind::kCreateDurable)));
-
-// A file system without locks still lets one program save; any other lock
-// failure is checked.
-TEST_F(TextFileTest, LockFailsCheckedUnlessTheFileSystemHasNoLocks) {
-  const struct {
-    int error;
-    int code;
-  } cases[] = {{ENOLCK, 0}, {EOPNOTSUPP, 0}, {EBADF, 101}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
-    FaultyFileHost host;
-    TextFile file(host, io_, "a.dat");
-    file.Create();
-    host.Arm({.op = FileOp::kLock, .error = c.error});
-    EXPECT_EQ(FailureOf([&] { file.Lock(); }), c.code);
-    EXPECT_EQ(host.injected(), 1);
-    host.Disarm();
-    file.Close();
-  }
-}
 
 }  // namespace
 }  // namespace talno::testing
