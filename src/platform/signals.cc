@@ -107,7 +107,9 @@ void InstallSignalHandlers() {
 void IgnoreBrokenPipes() { Install(SIGPIPE, SIG_IGN, 0); }
 
 void EndBySignals() {
-  for (const int signal_number : {SIGPIPE, SIGHUP, SIGINT, SIGTERM}) {
+  for (int signal_number : kEndSignals) Install(signal_number, SIG_DFL, 0);
+  for (int signal_number : kCrashSignals) Install(signal_number, SIG_DFL, 0);
+  for (int signal_number : {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE}) {
     Install(signal_number, SIG_DFL, 0);
   }
 }

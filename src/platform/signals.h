@@ -24,9 +24,10 @@ void InstallSignalHandlers();
 // write, instead of ending the program.
 void IgnoreBrokenPipes();
 
-// For the command-line tools, which have no waits: a closed pipe, a
-// hang-up, an interrupt or a terminate ends the process by the signal, as
-// it ends any filter.
+// For the command-line tools, which wait for nothing the handlers could
+// wake: every signal above back to its default action, so that they end on
+// a hang-up, an interrupt, a terminate or a closed pipe, and stop on Ctrl-Z
+// and go on after `fg`, as any filter does.
 void EndBySignals();
 
 // The read end of the wake pipe: readable once one of the signals above has
