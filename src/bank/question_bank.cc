@@ -3,9 +3,11 @@
 // the choice groups of those lines, in step, from the start every time.
 #include "bank/question_bank.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <span>
 #include <string>
@@ -186,8 +188,29 @@ std::optional<FileLock> OpenBankLockedForAdding(
   return lock;
 }
 
+void CreateMissingBankFiles(const std::vector<TextFile*>& files) {
+  FileHost& host = files.front()->host();
+  IoStatus& io = files.front()->io();
+  bool made = false;
+  for (size_t k = files.size(); k-- > 0;) {
+    const int fd = host.Open(files[k]->name(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
+    if (fd == -EEXIST) continue;
+    if (fd < 0) io.Fail(CodeForErrno(-fd, true));
+    Check(io);
+    made = true;
+    if (const int closed = host.Close(fd); closed < 0) {
+      io.Fail(CodeForErrno(-closed, true));
+    }
+    Check(io);
+  }
+  // The new names must outlast a power cut too.
+  if (made) SyncFolderOf(host, io, files.front()->name());
+}
+
 void CreateBank(const std::vector<TextFile*>& files) {
-  FileLock lock = FileLock::Creating(*files.front());
+  CreateMissingBankFiles(files);
+  FileLock lock(*files.front(), FileLock::Mode::kExclusive);
   for (TextFile* file : files) file->CreateDurable();
   lock.Release();
 }

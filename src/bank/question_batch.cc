@@ -21,30 +21,6 @@ void Fail(IoStatus& io, int error, bool writing) {
   Check(io);
 }
 
-// The files of a bank that does not exist yet, made empty, each only if it
-// is still missing (another program may be making the same bank): the
-// choice files first and the question file last, since a question file is
-// taken as a bank whose choice files are there. The names are made durable.
-void CreateMissingBank(FileHost& host, IoStatus& io,
-                       const std::vector<TextFile*>& files) {
-  bool made = false;
-  for (size_t i = files.size(); i-- > 0;) {
-    const int fd =
-        host.Open(files[i]->name(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd == -EEXIST) continue;
-    if (fd < 0) Fail(io, -fd, true);
-    made = true;
-    if (const int closed = host.Close(fd); closed < 0) Fail(io, -closed, true);
-  }
-  if (!made) return;
-  const int folder = host.Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (folder < 0) Fail(io, -folder, true);
-  const int synced = host.SyncFolder(folder);
-  host.Close(folder);
-  if (synced < 0) Fail(io, -synced, true);
-}
-
 }  // namespace
 
 StagedLines::~StagedLines() {
@@ -174,7 +150,7 @@ CodeRange QuestionBatch::Commit(QuestionKind kind) {
   int64_t lines = 0;
   std::optional<FileLock> lock = OpenBankLockedForAdding(files, lines);
   if (!lock) {
-    CreateMissingBank(host_, io_, files);
+    CreateMissingBankFiles(files);
     lock = OpenBankLockedForAdding(files, lines);
     if (!lock) Fail(io_, ENOENT, false);
   }

@@ -26,7 +26,7 @@ char StateOf(pid_t pid) {
   std::string line;
   if (!std::getline(stat, line)) return 0;
   const size_t name_end = line.rfind(')');
-  return name_end + 2 < line.size() ? line[name_end + 2] : 0;
+  return name_end + 2 < line.size() ? line[name_end + 2] : '\0';
 }
 
 // Waits until `check` holds, looking every 20 ms for at most 5 s, while the
@@ -97,7 +97,8 @@ TEST(ExchangeJobControlE2eTest, ExportStopsOnCtrlZAndGoesOnAfterFg) {
   ASSERT_TRUE(shell.WaitForText("done")) << shell.Dump();
   const std::optional<std::string> out = folder.Read("out.gift");
   ASSERT_TRUE(out.has_value());
-  EXPECT_NE(out->find("Question number 1 of the long bank. {T}"), std::string::npos);
+  EXPECT_NE(out->find("Question number 1 of the long bank. {T}"),
+            std::string::npos);
   EXPECT_TRUE(out->ends_with("Question number 3000 of the long bank. {T}\n"))
       << out->substr(out->size() > 80 ? out->size() - 80 : 0);
   shell.Send("exit\r");

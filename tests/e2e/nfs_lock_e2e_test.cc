@@ -58,7 +58,7 @@ class LockProber {
     for (const int fd : {listener_, stop_[0], stop_[1]}) {
       if (fd >= 0) ::close(fd);
     }
-    ::unlink(path_.c_str());
+    (void)::unlink(path_.c_str());  // goes with its folder anyway
   }
   LockProber(const LockProber&) = delete;
   LockProber& operator=(const LockProber&) = delete;
@@ -161,8 +161,8 @@ class NfsLockE2eTest : public ::testing::Test {
     folder.Write("mcchoice.002", "");
     folder.Write("mcchoice.003", "");
   }
-  static ::testing::AssertionResult SaveMultipleChoice(PtySession& session,
-                                                       const char* answer) {
+  // Saves "Third?" with three choices, the third right.
+  static ::testing::AssertionResult SaveMultipleChoice(PtySession& session) {
     for (const auto& [keys, row, text] :
          std::vector<std::tuple<std::string, int, std::string>>{
              {"3", 5, "Enter question"},
@@ -173,7 +173,6 @@ class NfsLockE2eTest : public ::testing::Test {
              {"r\r", 22, "Save this question? (Y/N)"},
              {"Y", 23, "Press any key to continue"},
              {"q", 2, kMultipleChoiceMenu}}) {
-      (void)answer;
       if (auto result = SendAndWaitForRow(session, keys, row, text); !result) {
         return result;
       }
@@ -193,7 +192,7 @@ class NfsLockE2eTest : public ::testing::Test {
     }
     return ::testing::AssertionSuccess();
   }
-  void Quit(PtySession& session) {
+  static void Quit(PtySession& session) {
     ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
     session.Send("5");
     EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
@@ -211,7 +210,7 @@ TEST_F(NfsLockE2eTest, AddingToABankWithDebrisHoldsTheLockAtEveryChange) {
   ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
   ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
   ASSERT_TRUE(SendAndWaitForRow(session, "N", 3, "How many choices"));
-  ASSERT_TRUE(SaveMultipleChoice(session, "c"));
+  ASSERT_TRUE(SaveMultipleChoice(session));
   ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
   ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
   ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
@@ -238,7 +237,7 @@ TEST_F(NfsLockE2eTest, StartingOverHoldsTheLockAtEveryChange) {
   ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
   ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
   ASSERT_TRUE(SendAndWaitForRow(session, "Y", 3, "How many choices"));
-  ASSERT_TRUE(SaveMultipleChoice(session, "c"));
+  ASSERT_TRUE(SaveMultipleChoice(session));
   ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
   ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
   ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));

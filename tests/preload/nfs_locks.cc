@@ -11,6 +11,9 @@
 // read too) first asks the process listening there to look at the lock on that
 // kind's question file, and waits for its answer: the call is made only once
 // the prober has seen the lock as it stands at that step.
+
+// The fortified inline read of the C library would clash with the one here.
+#undef _FORTIFY_SOURCE
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -99,6 +102,8 @@ bool ProbeReads() {
 
 }  // namespace
 
+// The C library's own declarations name the parameters with reserved names.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 int flock(int fd, int operation) {
@@ -152,3 +157,4 @@ ssize_t read(int fd, void* buffer, size_t size) {
 }
 
 }  // extern "C"
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)

@@ -59,9 +59,9 @@ class Posix : public FileHost {
   // without such locks (before Linux 3.15) gets flock instead.
   int Lock(int fd, int operation) override {
     struct flock range {};
-    range.l_type = operation == LOCK_UN   ? F_UNLCK
-                   : operation == LOCK_SH ? F_RDLCK
-                                          : F_WRLCK;
+    range.l_type = static_cast<short>(operation == LOCK_UN   ? F_UNLCK
+                                      : operation == LOCK_SH ? F_RDLCK
+                                                             : F_WRLCK);
     range.l_whence = SEEK_SET;
     const int result =
         RetryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLKW, &range); });

@@ -77,17 +77,6 @@ std::optional<FileLock> FileLock::TryTake(FileHost& host, IoStatus& io,
   return lock;
 }
 
-FileLock FileLock::Creating(const TextFile& file) {
-  FileLock lock(file.host(), file.io(), file.name());
-  int error = lock.Open(O_WRONLY | O_CREAT | O_EXCL);
-  const bool created = error == 0;
-  if (error == EEXIST) error = lock.Open(O_WRONLY);
-  if (error != 0) lock.Fail(error, true);
-  if (created) SyncFolderOf(*lock.host_, *lock.io_, lock.name_);
-  lock.Take(Mode::kExclusive);
-  return lock;
-}
-
 FileLock::FileLock(FileLock&& other) noexcept
     : host_(other.host_),
       io_(other.io_),
@@ -132,10 +121,11 @@ void FileLock::Release() {
     if (--held->holders == 0) HeldLocks().erase(held);
   }
   const int unlocked = joined_ ? 0 : host_->Lock(fd_, LOCK_UN);
-  const int closed = host_->Close(fd_);
+  // Nothing was read or written through this descriptor, so a failing
+  // close tells nothing about the file; the lock is gone with it either way.
+  (void)host_->Close(fd_);
   fd_ = -1;
   if (unlocked < 0 && !LocksUnsupported(-unlocked)) Fail(-unlocked, false);
-  if (closed < 0) Fail(-closed, false);
 }
 
 // Not waiting for a FIFO's other end (O_NONBLOCK), and refusing anything

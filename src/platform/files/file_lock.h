@@ -44,9 +44,6 @@ class FileLock {
   static std::optional<FileLock> TryTake(FileHost& host, IoStatus& io,
                                          std::string name, Mode mode);
   static std::optional<FileLock> TryTake(const TextFile& file, Mode mode);
-  // An exclusive lock on `file`, which is created (empty) when missing, its
-  // name made durable (the folder synced) before the lock is taken.
-  static FileLock Creating(const TextFile& file);
 
   // Lets go, unchecked and without ever throwing: the unwinding way out.
   ~FileLock();
@@ -56,7 +53,8 @@ class FileLock {
   // Lets go of the lock held (as the destructor does) and takes `other`'s.
   FileLock& operator=(FileLock&& other) noexcept;
 
-  // Lets go now, checked. Later calls and the destructor do nothing.
+  // Lets go now; a failed unlock is checked. Later calls and the destructor
+  // do nothing.
   void Release();
   bool held() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }

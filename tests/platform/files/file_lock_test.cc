@@ -137,17 +137,6 @@ TEST_F(FileLockTest, AMissingFileIsNoLockOrACheckedFailure) {
   }
 }
 
-TEST_F(FileLockTest, CreatingMakesTheFileAndItsNameDurable) {
-  const TextFile fresh(PosixFileHost(), io_, "new.dat");
-  {
-    const FileLock lock = FileLock::Creating(fresh);
-    EXPECT_EQ(SeenByAnotherProgram("new.dat"), Seen::kExclusive);
-  }
-  EXPECT_EQ(folder_.Read("new.dat"), "");
-  const FileLock again = FileLock::Creating(file_);  // exists: left as it is
-  EXPECT_EQ(folder_.Read("q.dat"), "T One\r\n");
-}
-
 // A file system without locks still lets one program save; any other lock
 // failure is checked.
 TEST_F(FileLockTest, FailsCheckedUnlessTheFileSystemHasNoLocks) {
