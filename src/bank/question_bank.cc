@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files/file_lock.h"
+#include "platform/files/rollback_journal.h"
 
 namespace talno {
 namespace {

@@ -275,6 +275,51 @@ TEST_F(NfsLockE2eTest, ImportHoldsTheLockAtEveryChange) {
   EXPECT_EQ(verdict.Unlocked(), "");
 }
 
+// The editor's removals, a correction and their undoing rewrite the files
+// in place through the rollback journal, all under the lock.
+TEST_F(NfsLockE2eTest, EditingHoldsTheLockAtEveryChange) {
+  PtySession session([&] {
+    SessionOptions options = Options();
+    options.arguments = {"edit"};
+    return options;
+  }());
+  WorkFolder& folder = session.folder();
+  const std::string true_false = "T One.\r\nF Two.\r\nT Three.\r\n";
+  folder.Write("tfquest.dat", true_false);
+  folder.Write("mcquest.dat", "3 a First?\r\n4 b Second?\r\n3 c Third?\r\n");
+  folder.Write("mcchoice.001", "1\r\n2\r\n3\r\n7\r\n8\r\n9\r\n");
+  folder.Write("mcchoice.002", "a\r\nb\r\nc\r\nd\r\n");
+  folder.Write("mcchoice.003", "");
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(1, "TRUE/FALSE QUESTIONS")) << session.Dump();
+  session.Press(VTERM_KEY_DOWN);
+  session.Press(VTERM_KEY_DEL);
+  ASSERT_TRUE(session.WaitForRow(23, "Remove question 2?")) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "y", 23, "Question 2 is removed."));
+  ASSERT_TRUE(SendAndWaitForRow(session, "\t", 1, "MULTIPLE-CHOICE"));
+  session.Send("2\r");
+  session.Press(VTERM_KEY_DEL);
+  ASSERT_TRUE(session.WaitForRow(23, "Remove question 2?"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 23, "Question 2 is removed."));
+  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 1, "QUESTION 2"));
+  session.Send("??");
+  session.PressFunctionKey(2);
+  ASSERT_TRUE(session.WaitForRow(23, "Question 2 is saved.")) << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "u", 23, "Undone: the correction"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "u", 23, "Undone: the removal"));
+  ASSERT_TRUE(SendAndWaitForRow(session, "u", 1, "TRUE/FALSE QUESTIONS"));
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+
+  const Verdict verdict{prober_.Steps()};
+  EXPECT_GE(verdict.Count("write", "tfquest.journal"), 2);
+  EXPECT_GE(verdict.Count("write", "mcquest.journal"), 3);
+  EXPECT_GE(verdict.Count("ftruncate", "mcchoice.002"), 1);
+  EXPECT_EQ(verdict.Unlocked(), "");
+  EXPECT_EQ(folder.Read("tfquest.dat"), true_false);
+  EXPECT_EQ(folder.Read("mcchoice.002"), "a\r\nb\r\nc\r\nd\r\n");
+}
+
 // Reading for an export happens under the shared lock, for both kinds.
 TEST_F(NfsLockE2eTest, ExportReadsUnderTheLock) {
   PtySession session([&] {

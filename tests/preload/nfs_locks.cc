@@ -7,10 +7,11 @@
 // left alone; NFS keeps them per open file, as a local disk does.
 //
 // With TALNO_LOCK_PROBE naming a Unix socket, every write and truncation of
-// a bank file in the current folder (and with TALNO_LOCK_PROBE_READS=1 every
-// read too) first asks the process listening there to look at the lock on that
-// kind's question file, and waits for its answer: the call is made only once
-// the prober has seen the lock as it stands at that step.
+// a bank file (or of its kind's rollback journal) in the current folder (and
+// with TALNO_LOCK_PROBE_READS=1 every read too) first asks the process
+// listening there to look at the lock on that kind's question file, and waits
+// for its answer: the call is made only once the prober has seen the lock as it
+// stands at that step.
 
 // The fortified inline read of the C library would clash with the one here.
 #undef _FORTIFY_SOURCE
@@ -62,9 +63,12 @@ std::string QuestionFileFor(const std::string& path) {
   }
   const std::string_view name =
       std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (name == "tfquest.dat") return path;
-  if (name == "mcquest.dat" || name == "mcchoice.001" ||
-      name == "mcchoice.002" || name == "mcchoice.003") {
+  if (name == "tfquest.dat" || name == "tfquest.journal") {
+    return folder + "tfquest.dat";
+  }
+  if (name == "mcquest.dat" || name == "mcquest.journal" ||
+      name == "mcchoice.001" || name == "mcchoice.002" ||
+      name == "mcchoice.003") {
     return folder + "mcquest.dat";
   }
   return {};
