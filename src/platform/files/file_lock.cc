@@ -168,10 +168,27 @@ void FileLock::Take(Mode mode) {
     RollBackJournal(*host_, *io_, journal);
   } else if (JournalExists(*host_, *io_, journal)) {
     LockOrFail(LOCK_UN);
-    FileLock(*host_, *io_, name_, Mode::kExclusive).Release();
+    RollBackAsWriter(journal);
     LockOrFail(LOCK_SH);
   }
   HeldLocks().push_back({device_, inode_, mode, 1});
+}
+
+// An exclusive lock on a descriptor opened for writing, held while the
+// journal is rolled back.
+void FileLock::RollBackAsWriter(const std::string& journal) {
+  const int writer = host_->Open(name_, O_WRONLY | O_NONBLOCK | O_NOCTTY, 0);
+  if (writer < 0) Fail(-writer, true);
+  const int locked = host_->Lock(writer, LOCK_EX);
+  try {
+    if (locked < 0 && !LocksUnsupported(-locked)) Fail(-locked, true);
+    RollBackJournal(*host_, *io_, journal);
+  } catch (...) {
+    (void)host_->Close(writer);  // the lock goes with it
+    throw;
+  }
+  (void)host_->Lock(writer, LOCK_UN);
+  (void)host_->Close(writer);  // nothing was read or written through it
 }
 
 void FileLock::LockOrFail(int operation) {

@@ -66,6 +66,7 @@ class FileLock {
   int Open(int flags);
   void Take(Mode mode);
   void LockOrFail(int operation);  // LOCK_EX, LOCK_SH or LOCK_UN
+  void RollBackAsWriter(const std::string& journal);
   void Fail(int error, bool writing);
   void LetGo() noexcept;  // the destructor's release
 
