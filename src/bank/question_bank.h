@@ -68,7 +68,6 @@ struct MultipleChoiceFiles {
 // another editor left without its line end is ended, so that new questions
 // start lines of their own.
 bool OpenBankForAdding(const std::vector<TextFile*>& files);
-<<<<<<< HEAD
 // The same, with the lock on the question file handed to the caller (empty
 // when the question file does not exist), and the number of lines the
 // question file holds then in `lines`.
@@ -76,13 +75,11 @@ bool OpenBankForAdding(const std::vector<TextFile*>& files);
 // it is a batch that was cut short (question_batch.h).
 std::optional<FileLock> OpenBankLockedForAdding(
     const std::vector<TextFile*>& files, int64_t& lines);
-=======
 // Makes the files of a bank that do not exist yet, empty, and leaves those
 // that do as they are: the choice files first and the question file last,
 // so that another program that finds the question file finds the whole
 // bank. The new names are made durable (the folder synced). Checked.
 void CreateMissingBankFiles(const std::vector<TextFile*>& files);
->>>>>>> 6a57d71 (New bank files made choice files first, question file last, so that another program that finds the question file finds the whole bank (two imports into an empty folder at once failed with file not found); lint of the new tests and the preload library; README on the lock)
 // Creates (or empties) every file of a bank, in order, durably, holding the
 // lock on the question file throughout so that another program's save is
 // never split.

@@ -109,7 +109,12 @@ void IgnoreBrokenPipes() { Install(SIGPIPE, SIG_IGN, 0); }
 void EndBySignals() {
   for (int signal_number : kEndSignals) Install(signal_number, SIG_DFL, 0);
   for (int signal_number : kCrashSignals) Install(signal_number, SIG_DFL, 0);
-  for (int signal_number : {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE}) {
+  Install(SIGPIPE, SIG_DFL, 0);
+  UseDefaultJobControl();
+}
+
+void UseDefaultJobControl() {
+  for (int signal_number : {SIGWINCH, SIGTSTP, SIGCONT}) {
     Install(signal_number, SIG_DFL, 0);
   }
 }

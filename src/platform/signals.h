@@ -29,6 +29,10 @@ void IgnoreBrokenPipes();
 // a hang-up, an interrupt, a terminate or a closed pipe, and stop on Ctrl-Z
 // and go on after `fg`, as any filter does.
 void EndBySignals();
+// The job-control part of that alone (stop, continue, resize), for a
+// command-line tool that keeps the end handlers to finish its own way: it
+// stops on Ctrl-Z and goes on after `fg`.
+void UseDefaultJobControl();
 
 // The read end of the wake pipe: readable once one of the signals above has
 // come. A wait polls it beside what it waits for.

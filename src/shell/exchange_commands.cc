@@ -241,7 +241,8 @@ int RunImport(int argc, char* argv[]) {
   // A hang-up, an interrupt or a terminate is noted by the handlers main
   // installed: the import stops at the next piece of the file or before the
   // next kind's commit (never inside one), says what was added, and ends
-  // with 128 + the signal.
+  // with 128 + the signal. Ctrl-Z stops it as it stops any filter.
+  UseDefaultJobControl();
   const Arguments arguments = ReadArguments(argc, argv, true);
   if (!arguments.complaint.empty()) {
     return UsageError("import", arguments.complaint, kImportUsage);
