@@ -99,9 +99,9 @@ Message Editor::Standing() {
 std::optional<Message> Editor::Refusal() {
   const KindView& view = Shown();
   if (view.reads_whole()) return std::nullopt;
-  return Message{"Not changed: the files do not read whole (" +
-                     view.contents.stopped + ").",
-                 kWarning};
+  return Message{
+      "Not changed, the files do not read whole: " + view.contents.stopped,
+      kWarning};
 }
 
 void Editor::Run() {

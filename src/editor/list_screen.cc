@@ -138,12 +138,29 @@ void DrawListScreen(Console& console, const KindView& view,
 }
 
 void WriteMessage(Console& console, const Message& message) {
+  constexpr size_t kWidth = kInside - 2;  // columns 3 to 77
   console.TextBackground(kBackground);
   console.TextColor(message.colour);
-  WriteCell(console, 3, kMessageRow, message.text, kInside - 2);
-  console.GotoXY(
-      3 + static_cast<int>(std::min<size_t>(message.text.size(), kInside - 3)),
-      kMessageRow);
+  std::string_view first = message.text;
+  std::string_view rest;
+  if (first.size() > kWidth) {
+    // A long message goes on in the bottom edge, broken at a blank.
+    const size_t blank = first.rfind(' ', kWidth);
+    const size_t cut =
+        blank == std::string_view::npos || blank == 0 ? kWidth : blank;
+    rest = first.substr(cut + (blank == cut ? 1 : 0));
+    first = first.substr(0, cut);
+  }
+  WriteCell(console, 3, kMessageRow, first, kWidth);
+  if (!rest.empty()) {
+    rest = rest.substr(0, kWidth);
+    console.GotoXY(3, kMessageRow + 1);
+    console.Write(rest);
+    console.GotoXY(3 + static_cast<int>(rest.size()), kMessageRow + 1);
+    return;
+  }
+  console.GotoXY(3 + static_cast<int>(std::min(first.size(), kWidth - 1)),
+                 kMessageRow);
 }
 
 void ShowEditorKeys(Console& console) {

@@ -332,10 +332,13 @@ TEST(EditorE2eTest, ABankThatDoesNotReadWholeIsShownAndNeverChanged) {
             std::string::npos)
       << session.Dump();
   session.Press(VTERM_KEY_DEL);
-  ASSERT_TRUE(
-      session.WaitForRow(23, "Not changed: the files do not read whole"))
+  // The reason runs on in the bottom edge.
+  ASSERT_TRUE(session.WaitForRow(
+      23, "Not changed, the files do not read whole: mcquest.dat line 2:"))
       << session.Dump();
-  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 23, "Not changed:"));
+  EXPECT_NE(session.Row(24).find("is not a number"), std::string::npos)
+      << session.Dump();
+  ASSERT_TRUE(SendAndWaitForRow(session, "\r", 23, "Not changed,"));
   session.Send("q");
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_TRUE(FileHolds(session, "mcquest.dat", broken));
