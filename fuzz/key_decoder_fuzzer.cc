@@ -2,7 +2,8 @@
 // character set, Esc sequences included. Properties: the codes do not depend
 // on how the bytes were cut into reads; a 0 is always followed by its scan
 // code; and where no Esc came, every plain printable byte typed arrives, in
-// order, and no other printable code does.
+// order, and other printable codes only for characters beyond ASCII (their
+// nearest code page 437 forms): none at all when every byte is ASCII.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -91,10 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Expect(PrintableCodes(whole, printable), "a 0 without its scan code");
   if (bytes.find('\x1b') == std::string_view::npos) {
     std::string typed;
+    bool ascii = true;
     for (const char c : bytes) {
       if (IsPrintable(static_cast<uint8_t>(c))) typed += c;
+      ascii = ascii && static_cast<uint8_t>(c) < 0x80;
     }
-    Expect(printable == typed, "a printable byte lost, or one made up");
+    size_t found = 0;
+    for (const char c : printable) {
+      if (found < typed.size() && c == typed[found]) ++found;
+    }
+    Expect(found == typed.size(), "a printable byte lost");
+    Expect(!ascii || printable == typed, "a printable code made up");
   }
   return 0;
 }

@@ -150,7 +150,11 @@ void KeyDecoder::Character(char32_t ch, std::vector<uint8_t>& codes) {
     codes.push_back(static_cast<uint8_t>(ch));
   } else {
     const int byte = UnicodeToCp437(ch);
-    if (byte >= 0) codes.push_back(static_cast<uint8_t>(byte));
+    if (byte >= 0) {
+      codes.push_back(static_cast<uint8_t>(byte));
+    } else if (const auto form = NearestCp437Form(ch)) {
+      codes.insert(codes.end(), form->begin(), form->end());
+    }
   }
 }
 

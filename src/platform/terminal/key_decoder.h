@@ -1,7 +1,9 @@
 // Keys as the terminal sends them, turned into DOS key codes: bytes in,
 // codes out, nothing else (no terminal, no clock). Printable characters
 // arrive as their code page 437 code, decoded from UTF-8 (or from the
-// locale's one-byte character set); a byte that does not decode is dropped
+// locale's one-byte character set); one that code page 437 lacks arrives
+// as its nearest form (NearestCp437Form: ’ as ', … as three full stops),
+// or not at all when it has none; a byte that does not decode is dropped
 // and nothing else with it; a character's bytes may come in any number of
 // pieces. Key sequences (ESC and what follows) come from the terminal
 // description; a control sequence it does not list types nothing; Esc with

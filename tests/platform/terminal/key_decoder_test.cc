@@ -64,6 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "a\xe2\x82\xac"
                    "b",
                    {'a', 'b'}},
+        // "São – l’él…": the nearest forms of what code page 437 lacks.
+        DecodeCase{"MissingCharactersTypeTheirNearestForms",
+                   "S\xc3\xa3o \xe2\x80\x93 l\xe2\x80\x99\xc3\xa9l"
+                   "\xe2\x80\xa6",
+                   {'S', 'a', 'o', ' ', '-', ' ', 'l', '\'', 130, 'l', '.',
+                    '.', '.'}},
+        DecodeCase{"SoftHyphenTypesNothing",
+                   "a\xc2\xad"
+                   "b",
+                   {'a', 'b'}},
         DecodeCase{"Latin1ByteDroppedAlone",
                    "caf\xe9 au lait",
                    {'c', 'a', 'f', ' ', 'a', 'u', ' ', 'l', 'a', 'i', 't'}},
