@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/file_lock.h"
@@ -107,22 +108,51 @@ std::optional<std::array<int64_t, 3>> ChoiceLinesCalledFor(
   return lines;
 }
 
-// A lookup by code in files opened at their start.
-bool FindMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
-                                MultipleChoiceQuestion& question) {
+// The count of a question line held whole, when it has the plain form:
+// digits in range, then one character up to a blank and the answer letter
+// before the line end. Taken so, the line is passed as PassQuestionLine
+// passes it; any other line is left to PassQuestionLine itself.
+bool PlainCount(std::string_view line, int16_t& count) {
+  size_t digits = 0;
+  int32_t value = 0;
+  while (digits < line.size() && digits < 5 && line[digits] >= '0' &&
+         line[digits] <= '9') {
+    value = value * 10 + (line[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || value > 32767 || digits + 2 > line.size() ||
+      static_cast<unsigned char>(line[digits]) > ' ') {
+    return false;
+  }
+  count = static_cast<int16_t>(value);
+  return true;
+}
+
+// A lookup by code in files opened at their start. The question lines
+// before the one wanted are passed first, the choice lines they call for
+// are noted per choice file, and each choice file is then passed in one go:
+// what reading the groups in step would read, in fewer passes.
+bool LookUpMultipleChoice(MultipleChoiceFiles& bank, int16_t code,
+                          MultipleChoiceQuestion& question) {
+  std::array<int64_t, 3> choice_lines{};
   for (int line = 1; line < code; ++line) {
-    if (bank.questions.Eof()) return false;
-    // The line, then the choice group of its count.
     int16_t count = 0;
-    if (!PassQuestionLine(bank.questions, count)) {
-      bank.questions.io().Fail(kInvalidNumericFormat);
-      Check(bank.questions.io());
+    if (const auto held = bank.questions.HeldLine();
+        held && PlainCount(*held, count)) {
+      bank.questions.PassHeldLine();
+    } else {
+      if (bank.questions.Eof()) return false;
+      if (!PassQuestionLine(bank.questions, count)) {
+        bank.questions.io().Fail(kInvalidNumericFormat);
+        Check(bank.questions.io());
+      }
     }
-    if (IsChoiceCount(count)) {
-      for (int i = 0; i < count; ++i) bank.ChoicesFor(count).SkipLine();
-    }
+    if (IsChoiceCount(count)) choice_lines[count - 3] += count;
   }
   if (code <= 0 || bank.questions.Eof()) return false;
+  for (int file = 0; file < 3; ++file) {
+    bank.choices[file].SkipLines(choice_lines[file]);
+  }
   ReadMultipleChoiceLine(bank.questions, question);
   // The next group in the choice file for this count is this question's.
   if (IsChoiceCount(question.choice_count)) {
@@ -256,13 +286,17 @@ void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
 }
 
 // The lines before question N are passed over with the same reads, only
-// without keeping their texts: the rest of a line and a skip to the next
-// line end where a skip alone ends.
-bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
+// without keeping their texts: the answer letter (whatever character comes,
+// a CR too), then a skip to the next line end. A line held whole that does
+// not begin with its CR is passed in one step to the same place.
+bool FindTrueFalseQuestion(TextFile& bank, int16_t code,
                            TrueFalseQuestion& question) {
-  bank.Reset();
   question = TrueFalseQuestion{};
   for (int line = 1; line < code; ++line) {
+    if (const auto held = bank.HeldLine(); held && !held->empty()) {
+      bank.PassHeldLine();
+      continue;
+    }
     if (bank.Eof()) return false;
     bank.ReadChar();
     bank.SkipLine();
@@ -272,12 +306,28 @@ bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
   return true;
 }
 
+bool FindMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
+                                MultipleChoiceQuestion& question) {
+  question = MultipleChoiceQuestion{};
+  FileLock lock(bank.questions, FileLock::Mode::kShared);
+  const bool found = LookUpMultipleChoice(bank, code, question);
+  lock.Release();
+  return found;
+}
+
+bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
+                           TrueFalseQuestion& question) {
+  bank.Reset();
+  return FindTrueFalseQuestion(bank, code, question);
+}
+
+// The lock comes first, so that a rewrite cut short is rolled back before
+// anything is read; the lookup joins it.
 bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
                                 MultipleChoiceQuestion& question) {
   FileLock lock(bank.questions, FileLock::Mode::kShared);
   bank.questions.Reset();
   for (TextFile& choices : bank.choices) choices.Reset();
-  question = MultipleChoiceQuestion{};
   const bool found = FindMultipleChoiceQuestion(bank, code, question);
   lock.Release();
   return found;

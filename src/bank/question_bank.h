@@ -114,6 +114,13 @@ bool ReadTrueFalseQuestion(TextFile& bank, int16_t code,
                            TrueFalseQuestion& question);
 bool ReadMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
                                 MultipleChoiceQuestion& question);
+// The same lookups in files the caller has just opened for reading at their
+// start (as the generators open them for every code): nothing is opened
+// again.
+bool FindTrueFalseQuestion(TextFile& bank, int16_t code,
+                           TrueFalseQuestion& question);
+bool FindMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,
+                                MultipleChoiceQuestion& question);
 
 // Reading a whole bank in code order, from a question file opened for
 // reading: the next question line (no choices), false at the end.

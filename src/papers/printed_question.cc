@@ -26,7 +26,7 @@ struct QuestionLookup {
   static bool FindTrueFalse(QuestionFiles& files, int16_t code,
                             PrintedQuestion& question) {
     TrueFalseQuestion found;
-    if (!ReadTrueFalseQuestion(files.true_false_, code, found)) return false;
+    if (!FindTrueFalseQuestion(files.true_false_, code, found)) return false;
     question.answer = found.answer;
     question.text = std::move(found.text);
     return true;
@@ -34,7 +34,7 @@ struct QuestionLookup {
   static bool FindMultipleChoice(QuestionFiles& files, int16_t code,
                                  PrintedQuestion& question) {
     MultipleChoiceQuestion found;
-    if (!ReadMultipleChoiceQuestion(files.multiple_choice_, code, found)) {
+    if (!FindMultipleChoiceQuestion(files.multiple_choice_, code, found)) {
       return false;
     }
     question.answer = found.answer;

@@ -32,7 +32,8 @@ class QuestionFiles {
   // Opens the question file at its start (tested: false when it cannot be
   // opened), then for multiple choice the three choice files (checked).
   bool Open();
-  // Question `code` by the bank's rule. A code that names no question (0 or
+  // Question `code` by the bank's rule, read from the top of the files that
+  // Open has just opened (once per lookup). A code that names no question (0 or
   // less, or beyond the last line) gives an empty text, no choices and the
   // missing-answer mark, never another question's lines.
   PrintedQuestion Find(int16_t code);

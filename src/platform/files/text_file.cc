@@ -6,6 +6,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -33,13 +34,6 @@ constexpr char kEndMark = 26;  // character 26 ends what can be read
 // Opening for appending cuts the file at the first character 26 within this
 // many bytes of its end, so that new lines follow the readable content.
 constexpr off_t kEndMarkScan = 128;
-
-// The first carriage return in [from, to), or `to`. Character 26 needs no
-// search here: Fill ends the readable bytes at the first one.
-const char* FindLineEnd(const char* from, const char* to) {
-  const void* cr = std::memchr(from, kCarriageReturn, to - from);
-  return cr != nullptr ? static_cast<const char*>(cr) : to;
-}
 
 // Finds where the first `lines` lines of a file end, a byte at a time. Line
 // ends count as SkipLine passes them: a carriage return, and one line feed
@@ -420,8 +414,9 @@ void TextFile::Sync() {
   Check(io_);
 }
 
-// Character 26 ends what can be read: the bytes held end before the first
-// one, and nothing after it is ever read.
+// Character 26 ends what can be read. Fill does not look for it: each read
+// finds it in the same pass that looks for what it wants (MarkEnd), and
+// nothing after it is ever read.
 bool TextFile::Fill() {
   if (at_end_) return false;
   // A long read (a huge or sparse file) must not keep a hang-up or
@@ -436,15 +431,20 @@ bool TextFile::Fill() {
     return false;
   }
   end_ = static_cast<size_t>(got);
-  if (const void* mark = std::memchr(buffer_.data(), kEndMark, end_)) {
-    end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.data());
-    at_end_ = true;
-  }
-  return end_ > 0;
+  return true;
+}
+
+void TextFile::MarkEnd(size_t at) {
+  end_ = at;
+  at_end_ = true;
 }
 
 int TextFile::PeekByte() {
   if (begin_ == end_ && !Fill()) return -1;
+  if (buffer_[begin_] == kEndMark) {
+    MarkEnd(begin_);
+    return -1;
+  }
   return static_cast<uint8_t>(buffer_[begin_]);
 }
 
@@ -517,10 +517,12 @@ void TextFile::ReadRestOfLine(std::string& into) {
       if (begin_ == end_ && !Fill()) break;
       const char* from = buffer_.data() + begin_;
       const char* to = from + std::min(end_ - begin_, kMaxField - into.size());
-      const char* stop = FindLineEnd(from, to);
+      const char* stop = FindLineEndOrMark(from, to);
       into.append(from, stop);
       begin_ += static_cast<size_t>(stop - from);
-      if (stop != to) break;  // the carriage return
+      if (stop == to) continue;
+      if (*stop == kEndMark) MarkEnd(begin_);
+      break;  // the carriage return, or the end
     }
   }
   Check(io_);
@@ -540,9 +542,13 @@ void TextFile::SkipLine() {
       const char* to = buffer_.data() + end_;
       // After ReadRestOfLine the carriage return is usually the next byte.
       const char* stop =
-          *from == kCarriageReturn ? from : FindLineEnd(from, to);
+          *from == kCarriageReturn ? from : FindLineEndOrMark(from, to);
       begin_ += static_cast<size_t>(stop - from);
       if (stop == to) continue;
+      if (*stop == kEndMark) {
+        MarkEnd(begin_);
+        break;
+      }
       ++begin_;  // the carriage return, and one line feed after it
       if (PeekByte() == kLineFeed) ++begin_;
       break;
@@ -550,6 +556,56 @@ void TextFile::SkipLine() {
   }
   Check(io_);
 }
+
+int64_t TextFile::SkipLines(int64_t lines) {
+  int64_t skipped = 0;
+  if (CanRead()) {
+    while (skipped < lines) {
+      if (begin_ == end_ && !Fill()) break;
+      const char* from = buffer_.data() + begin_;
+      const char* const to = buffer_.data() + end_;
+      // The lines held whole, each with its line feed, in one pass.
+      const char* at = from;
+      while (skipped < lines) {
+        const char* stop = FindLineEndOrMark(at, to);
+        if (to - stop <= 1 || *stop == kEndMark) {
+          at = stop;
+          break;
+        }
+        at = stop + 1 + (stop[1] == kLineFeed ? 1 : 0);
+        ++skipped;
+      }
+      begin_ += static_cast<size_t>(at - from);
+      if (skipped == lines) break;
+      if (begin_ < end_ && buffer_[begin_] == kEndMark) {
+        MarkEnd(begin_);
+        break;
+      }
+      if (begin_ + 1 == end_) {
+        // A carriage return held last: SkipLine sees whether a line feed
+        // follows.
+        SkipLine();
+        ++skipped;
+      }
+    }
+  }
+  Check(io_);
+  return skipped;
+}
+
+std::optional<std::string_view> TextFile::HeldLine() {
+  if (io_.Pending() || fd_ < 0 || writing_) return std::nullopt;
+  const char* from = buffer_.data() + begin_;
+  const char* const to = buffer_.data() + end_;
+  const char* stop = FindLineEndOrMark(from, to);
+  // Whole with its line end: the byte after the carriage return is held.
+  if (to - stop <= 1 || *stop == kEndMark) return std::nullopt;
+  held_line_end_ = static_cast<size_t>(stop + 1 - buffer_.data()) +
+                   (stop[1] == kLineFeed ? 1 : 0);
+  return std::string_view(from, static_cast<size_t>(stop - from));
+}
+
+void TextFile::PassHeldLine() { begin_ = held_line_end_; }
 
 bool TextFile::Eof() {
   bool result = true;

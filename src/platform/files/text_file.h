@@ -7,7 +7,10 @@
 
 #include <sys/types.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +67,18 @@ class TextFile {
   void SkipLine();  // past the next CR and one LF after it
   bool Eof();       // at the end, or the next character is 26
 
+  // For lookups that pass many lines from the top. SkipLines does what
+  // `lines` calls of SkipLine do, in one pass over the bytes; it returns how
+  // many lines ended before the end of what can be read.
+  int64_t SkipLines(int64_t lines);
+  // The line at the read position without its CR, when the bytes read ahead
+  // hold it whole with its line end (no character 26 before its CR): the
+  // caller may look at it and then PassHeldLine, which moves past it and one
+  // LF after its CR. Nothing otherwise (nor with a failure pending): the
+  // plain reads then fetch what they need.
+  std::optional<std::string_view> HeldLine();
+  void PassHeldLine();
+
   // Tested opens, for the question files. TryAppend is false only when the
   // file does not exist; any other failure is checked. TryReset is false
   // when the file cannot be opened for reading; a file that is not a
@@ -107,13 +122,14 @@ class TextFile {
   int OpenAs(int flags);
   bool ScanInt(int16_t& value);  // ReadInt's token; false when malformed
   void FinishAppendOpen(int open_error);  // Append and TryAppend after open
-  void CutAtEndMark();  // Append's cut; a failure sets the status
-  int WriteHeld();      // writes out the buffer; 0 or the errno
-  void HandOver();      // writes out the buffer; a failure sets the status
-  bool Fill();          // reads more; false at the end or on a failure
-  bool CanRead();       // open for reading, else the status is set
-  bool CanWrite();      // open for writing, else the status is set
-  int PeekByte();       // the next byte, or -1 at the end (or 26)
+  void CutAtEndMark();      // Append's cut; a failure sets the status
+  int WriteHeld();          // writes out the buffer; 0 or the errno
+  void HandOver();          // writes out the buffer; a failure sets the status
+  bool Fill();              // reads more; false at the end or on a failure
+  bool CanRead();           // open for reading, else the status is set
+  bool CanWrite();          // open for writing, else the status is set
+  int PeekByte();           // the next byte, or -1 at the end (or 26)
+  void MarkEnd(size_t at);  // a character 26 at buffer_[at]: the end
   void Fail(int error, bool writing);
 
   static constexpr size_t kBufferSize = size_t{64} * 1024;
@@ -128,7 +144,34 @@ class TextFile {
   size_t end_ = 0;    // reading: bytes held in buffer_
   bool at_end_ = false;
   bool ends_inside_line_ = false;  // set by an append: see EndOpenLine
+  size_t held_line_end_ = 0;       // where PassHeldLine goes
 };
+
+// The first carriage return or character 26 in [from, to), or `to`: both
+// looked for in one pass, a word of eight bytes at a time.
+inline const char* FindLineEndOrMark(const char* from, const char* to) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  // 0x80 in each byte of x that is zero, exactly (no carry crosses bytes).
+  auto zero_bytes = [](uint64_t x) {
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+  };
+  while (to - from >= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from, sizeof word);
+    const uint64_t hits =
+        zero_bytes(word ^ (kOnes * '\r')) | zero_bytes(word ^ (kOnes * 26));
+    if (hits != 0) {
+      const int bit = std::endian::native == std::endian::little
+                          ? std::countr_zero(hits)
+                          : std::countl_zero(hits);
+      return from + bit / 8;
+    }
+    from += 8;
+  }
+  while (from < to && *from != '\r' && *from != 26) ++from;
+  return from;
+}
 
 }  // namespace talno
 

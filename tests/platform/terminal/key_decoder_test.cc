@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "b",
                    {'a', 'b'}},
         // "São – l’él…": the nearest forms of what code page 437 lacks.
-        DecodeCase{"MissingCharactersTypeTheirNearestForms",
-                   "S\xc3\xa3o \xe2\x80\x93 l\xe2\x80\x99\xc3\xa9l"
-                   "\xe2\x80\xa6",
-                   {'S', 'a', 'o', ' ', '-', ' ', 'l', '\'', 130, 'l', '.',
-                    '.', '.'}},
+        DecodeCase{
+            "MissingCharactersTypeTheirNearestForms",
+            "S\xc3\xa3o \xe2\x80\x93 l\xe2\x80\x99\xc3\xa9l"
+            "\xe2\x80\xa6",
+            {'S', 'a', 'o', ' ', '-', ' ', 'l', '\'', 130, 'l', '.', '.', '.'}},
         DecodeCase{"SoftHyphenTypesNothing",
                    "a\xc2\xad"
                    "b",
