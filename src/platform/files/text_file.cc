@@ -6,13 +6,13 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "platform/end_request.h"
 #include "platform/files/rollback_journal.h"
+#include "platform/files/line_scan.h"
 
 namespace talno {
 namespace {
@@ -26,10 +26,6 @@ constexpr int kFileNotOpenForOutput = 105;
 // OpenAs's answer for a file that is not a regular one (no errno has this
 // value). It is refused as an access the file does not allow.
 constexpr int kNotRegular = -1;
-
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-constexpr char kEndMark = 26;  // character 26 ends what can be read
 
 // Opening for appending cuts the file at the first character 26 within this
 // many bytes of its end, so that new lines follow the readable content.
@@ -558,39 +554,25 @@ void TextFile::SkipLine() {
 }
 
 int64_t TextFile::SkipLines(int64_t lines) {
-  int64_t skipped = 0;
+  int64_t left = lines;
   if (CanRead()) {
-    while (skipped < lines) {
+    while (left > 0) {
       if (begin_ == end_ && !Fill()) break;
       const char* from = buffer_.data() + begin_;
-      const char* const to = buffer_.data() + end_;
-      // The lines held whole, each with its line feed, in one pass.
-      const char* at = from;
-      while (skipped < lines) {
-        const char* stop = FindLineEndOrMark(at, to);
-        if (to - stop <= 1 || *stop == kEndMark) {
-          at = stop;
-          break;
-        }
-        at = stop + 1 + (stop[1] == kLineFeed ? 1 : 0);
-        ++skipped;
-      }
+      const char* at = PassLineEnds(from, buffer_.data() + end_, left);
       begin_ += static_cast<size_t>(at - from);
-      if (skipped == lines) break;
-      if (begin_ < end_ && buffer_[begin_] == kEndMark) {
+      if (left == 0 || begin_ == end_) continue;
+      if (buffer_[begin_] == kEndMark) {
         MarkEnd(begin_);
         break;
       }
-      if (begin_ + 1 == end_) {
-        // A carriage return held last: SkipLine sees whether a line feed
-        // follows.
-        SkipLine();
-        ++skipped;
-      }
+      // A CR held last: SkipLine sees whether an LF follows.
+      SkipLine();
+      --left;
     }
   }
   Check(io_);
-  return skipped;
+  return lines - left;
 }
 
 std::optional<std::string_view> TextFile::HeldLine() {

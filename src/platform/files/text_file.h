@@ -7,9 +7,7 @@
 
 #include <sys/types.h>
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,32 +144,6 @@ class TextFile {
   bool ends_inside_line_ = false;  // set by an append: see EndOpenLine
   size_t held_line_end_ = 0;       // where PassHeldLine goes
 };
-
-// The first carriage return or character 26 in [from, to), or `to`: both
-// looked for in one pass, a word of eight bytes at a time.
-inline const char* FindLineEndOrMark(const char* from, const char* to) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  // 0x80 in each byte of x that is zero, exactly (no carry crosses bytes).
-  auto zero_bytes = [](uint64_t x) {
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
-  };
-  while (to - from >= 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, from, sizeof word);
-    const uint64_t hits =
-        zero_bytes(word ^ (kOnes * '\r')) | zero_bytes(word ^ (kOnes * 26));
-    if (hits != 0) {
-      const int bit = std::endian::native == std::endian::little
-                          ? std::countr_zero(hits)
-                          : std::countl_zero(hits);
-      return from + bit / 8;
-    }
-    from += 8;
-  }
-  while (from < to && *from != '\r' && *from != 26) ++from;
-  return from;
-}
 
 }  // namespace talno
 
