@@ -1,5 +1,6 @@
 // The text-file reads on arbitrary bytes: a short script of reads (the first
-// bytes of the input) on a file holding the rest. Each read is checked
+// bytes of the input) on a file holding the rest, the one-pass line skips
+// among them. Each read is checked
 // against a model of the file: bytes as stored up to the first character 26,
 // then 26 for ever; lines end at a carriage return; a field holds at most
 // 255 characters; a number is a sign and digits in 16 bits.
@@ -50,6 +51,26 @@ struct Model {
     }
     at = cr + 1;
     if (at < readable.size() && readable[at] == '\n') ++at;
+  }
+
+  // SkipLines: that many SkipLines; the count of those that passed a CR.
+  int64_t SkipLines(int64_t lines) {
+    int64_t ended = 0;
+    for (int64_t k = 0; k < lines; ++k) {
+      if (readable.find('\r', at) != std::string_view::npos) ++ended;
+      SkipLine();
+    }
+    return ended;
+  }
+
+  // PassLines: rounds of Eof, ReadChar and SkipLine; those begun.
+  int64_t PassLines(int64_t lines) {
+    int64_t begun = 0;
+    for (; begun < lines && !AtEnd(); ++begun) {
+      ReadChar();
+      SkipLine();
+    }
+    return begun;
   }
 
   // TryReadInt: blanks and control characters skipped, then a token up to
@@ -106,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextFile file(PosixFileHost(), io, kFile);
   file.Reset();
   for (const char step : script) {
-    switch (static_cast<uint8_t>(step) % 5) {
+    const int64_t lines = static_cast<uint8_t>(step) / 7;
+    switch (static_cast<uint8_t>(step) % 7) {
       case 0:
         Expect(file.ReadChar() == model.ReadChar(), "ReadChar");
         break;
@@ -129,6 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Expect(got == expected, "TryReadInt: the number");
         break;
       }
+      case 5:
+        Expect(file.SkipLines(lines) == model.SkipLines(lines), "SkipLines");
+        break;
+      case 6:
+        Expect(file.PassLines(lines) == model.PassLines(lines), "PassLines");
+        break;
     }
     Expect(io.Peek() == kIoOk, "a read of a regular file failed");
   }

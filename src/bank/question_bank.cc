@@ -287,20 +287,12 @@ void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
 
 // The lines before question N are passed over with the same reads, only
 // without keeping their texts: the answer letter (whatever character comes,
-// a CR too), then a skip to the next line end. A line held whole that does
-// not begin with its CR is passed in one step to the same place.
+// a CR too), then a skip to the next line end (TextFile::PassLines).
 bool FindTrueFalseQuestion(TextFile& bank, int16_t code,
                            TrueFalseQuestion& question) {
   question = TrueFalseQuestion{};
-  for (int line = 1; line < code; ++line) {
-    if (const auto held = bank.HeldLine(); held && !held->empty()) {
-      bank.PassHeldLine();
-      continue;
-    }
-    if (bank.Eof()) return false;
-    bank.ReadChar();
-    bank.SkipLine();
-  }
+  const int64_t before = code - 1;
+  if (before > 0 && bank.PassLines(before) < before) return false;
   if (code <= 0 || bank.Eof()) return false;
   ReadTrueFalseLine(bank, question);
   return true;

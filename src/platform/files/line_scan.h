@@ -99,6 +99,83 @@ inline const char* PassLineEnds(const char* from, const char* to,
   return from;
 }
 
+// Where PassRounds stopped.
+enum class RoundStop {
+  kDone,       // every round wanted is passed
+  kLineStart,  // at a line start that it leaves to the caller: a CR or a
+               // character 26 there, or no byte held yet
+  kInLine,     // inside a round's line: at a character 26, at a CR held
+               // last, or where the bytes held end
+};
+
+// Passes up to `rounds` rounds of "take the first character whatever it is,
+// then skip to the next line end (a CR, and one LF right after it)" from
+// `from`, a line start whose first byte is neither a CR nor character 26;
+// lowers `rounds` by those passed and sets `at` where it stopped. As long as
+// no line begins with a CR, the line ends passed are the CRs passed, so
+// blocks without a character 26 and without a CR right after a line end are
+// passed by counting their CRs.
+inline RoundStop PassRounds(const char* from, const char* to, int64_t& rounds,
+                            const char*& at) {
+  using line_scan::Lanes;
+  constexpr long kBlock = 16 * line_scan::kLanes;  // at most 16 a lane
+  const char* const start = from;
+  auto stop = [&](RoundStop why) {
+    at = from;
+    return why;
+  };
+  while (rounds > 0) {
+    if (from - start >= 2 && to - from > kBlock) {
+      Lanes ends = {};
+      Lanes marks = {};
+      Lanes cr_starts = {};
+      for (long k = 0; k < kBlock; k += line_scan::kLanes) {
+        const Lanes bytes = line_scan::Load(from + k);
+        const Lanes before = line_scan::Load(from + k - 1);
+        const Lanes before_that = line_scan::Load(from + k - 2);
+        const Lanes cr = (Lanes)(bytes == kCarriageReturn);
+        ends -= cr;  // 0xFF: one more
+        marks |= (Lanes)(bytes == kEndMark);
+        cr_starts |= cr & ((Lanes)(before == kCarriageReturn) |
+                           ((Lanes)(before == kLineFeed) &
+                            (Lanes)(before_that == kCarriageReturn)));
+      }
+      int64_t counted = 0;
+      bool other = false;
+      for (int lane = 0; lane < line_scan::kLanes; ++lane) {
+        counted += ends[lane];
+        other = other || marks[lane] != 0 || cr_starts[lane] != 0;
+      }
+      if (!other && counted < rounds) {
+        rounds -= counted;
+        from += kBlock;
+        // A line end may stand across the end of the block.
+        const bool line_start =
+            from[-1] == kCarriageReturn ||
+            (from[-1] == kLineFeed && from[-2] == kCarriageReturn);
+        if (from[-1] == kCarriageReturn && *from == kLineFeed) ++from;
+        if (line_start &&
+            (from == to || *from == kCarriageReturn || *from == kEndMark)) {
+          return stop(RoundStop::kLineStart);
+        }
+        continue;
+      }
+    }
+    const char* end = FindLineEndOrMark(from, to);
+    if (to - end <= 1 || *end == kEndMark) {
+      from = end;
+      return stop(RoundStop::kInLine);
+    }
+    from = end + 1 + (end[1] == kLineFeed ? 1 : 0);
+    --rounds;
+    if (rounds > 0 &&
+        (from == to || *from == kCarriageReturn || *from == kEndMark)) {
+      return stop(RoundStop::kLineStart);
+    }
+  }
+  return stop(RoundStop::kDone);
+}
+
 }  // namespace talno
 
 #endif  // TALNO_PLATFORM_FILES_LINE_SCAN_H_

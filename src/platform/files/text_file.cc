@@ -575,6 +575,33 @@ int64_t TextFile::SkipLines(int64_t lines) {
   return lines - left;
 }
 
+int64_t TextFile::PassLines(int64_t lines) {
+  int64_t left = lines;
+  if (CanRead()) {
+    while (left > 0) {
+      if (Eof()) break;
+      if (buffer_[begin_] == kCarriageReturn) {
+        // A line that begins with a CR: that CR is its first character.
+        ReadChar();
+        SkipLine();
+        --left;
+        continue;
+      }
+      const char* from = buffer_.data() + begin_;
+      const char* at = from;
+      const RoundStop stop = PassRounds(from, buffer_.data() + end_, left, at);
+      begin_ += static_cast<size_t>(at - from);
+      if (stop == RoundStop::kInLine) {
+        // The rest of that round's line, past what is held or up to the end.
+        SkipLine();
+        --left;
+      }
+    }
+  }
+  Check(io_);
+  return lines - left;
+}
+
 std::optional<std::string_view> TextFile::HeldLine() {
   if (io_.Pending() || fd_ < 0 || writing_) return std::nullopt;
   const char* from = buffer_.data() + begin_;

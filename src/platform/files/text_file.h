@@ -69,6 +69,10 @@ class TextFile {
   // `lines` calls of SkipLine do, in one pass over the bytes; it returns how
   // many lines ended before the end of what can be read.
   int64_t SkipLines(int64_t lines);
+  // What `lines` rounds of "stop if Eof, else ReadChar, then SkipLine" do
+  // (a line's first character is taken whatever it is, a CR too), in one
+  // pass; returns the rounds that did not stop.
+  int64_t PassLines(int64_t lines);
   // The line at the read position without its CR, when the bytes read ahead
   // hold it whole with its line end (no character 26 before its CR): the
   // caller may look at it and then PassHeldLine, which moves past it and one
