@@ -4,9 +4,9 @@
 #include <term.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <array>
 #include <cstring>
+#include <stdexcept>
 
 namespace talno {
 namespace {
@@ -22,6 +22,53 @@ constexpr uint32_t kPcColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
                                      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
+// The 256-colour palette index nearest to each PC colour, from the 6x6x6
+// cube (levels 0, 95, 135, ... 255) and the grey ramp (8, 18, ... 238), by
+// squared distance; worked out when the program is compiled.
+constexpr std::array<int, 16> kNearest256 = [] {
+  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  std::array<int, 16> nearest{};
+  for (int colour = 0; colour < 16; ++colour) {
+    const uint32_t rgb = kPcColours[colour];
+    const int channel[3] = {static_cast<int>(rgb >> 16),
+                            static_cast<int>((rgb >> 8) & 0xFF),
+                            static_cast<int>(rgb & 0xFF)};
+    int best_distance = 3 * 256 * 256;
+    for (int index = 16; index < 256; ++index) {
+      int value[3] = {};
+      if (index < 232) {
+        const int cube = index - 16;
+        value[0] = kLevels[cube / 36];
+        value[1] = kLevels[(cube / 6) % 6];
+        value[2] = kLevels[cube % 6];
+      } else {
+        value[0] = value[1] = value[2] = 8 + 10 * (index - 232);
+      }
+      int distance = 0;
+      for (int c = 0; c < 3; ++c) {
+        distance += (value[c] - channel[c]) * (value[c] - channel[c]);
+      }
+      if (distance < best_distance) {
+        nearest[colour] = index;
+        best_distance = distance;
+      }
+    }
+  }
+  return nearest;
+}();
+static_assert(kNearest256[7] == 248 && kNearest256[6] == 130,
+              "light grey and brown take the indices the design names");
+
+// A direct-colour terminal description sends the values 0 to 7 as its
+// palette colours, not as values: black (the one PC colour among them)
+// goes one step above zero.
+constexpr uint32_t DirectValue(int colour) {
+  const uint32_t value = kPcColours[colour & 15];
+  return value < 8 ? 0x010101 : value;
+}
+static_assert(DirectValue(0) == 0x010101 && DirectValue(1) == 0x0000AA &&
+              DirectValue(3) == 0x00AAAA);
+
 // Cell pairs for 256 and direct colours: one per foreground and background,
 // after pair 0 (the terminal's own colours).
 int PairOf(int foreground, int background) {
@@ -35,10 +82,7 @@ void InitExactPairs(bool direct) {
     for (int foreground = 0; foreground < 16; ++foreground) {
       int colours[2] = {foreground, background};
       for (int& colour : colours) {
-        // A direct-colour terminal description sends values below 8 as its
-        // palette colours: black goes one step above zero.
-        colour = direct ? static_cast<int>(
-                              std::max<uint32_t>(PcColour(colour), 0x010101))
+        colour = direct ? static_cast<int>(DirectValue(colour))
                         : Nearest256Colour(colour);
       }
       init_extended_pair(PairOf(foreground, background), colours[0],
@@ -51,62 +95,108 @@ void InitExactPairs(bool direct) {
 
 uint32_t PcColour(int colour) { return kPcColours[colour & 15]; }
 
-int Nearest256Colour(int colour) {
-  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  const uint32_t rgb = PcColour(colour);
-  const int channel[3] = {static_cast<int>(rgb >> 16),
-                          static_cast<int>((rgb >> 8) & 0xFF),
-                          static_cast<int>(rgb & 0xFF)};
-  auto distance = [&](int r, int g, int b) {
-    return (r - channel[0]) * (r - channel[0]) +
-           (g - channel[1]) * (g - channel[1]) +
-           (b - channel[2]) * (b - channel[2]);
-  };
-  int best = 16;
-  int best_distance = INT_MAX;
-  for (int index = 16; index < 256; ++index) {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    if (index < 232) {
-      const int cube = index - 16;
-      r = kLevels[cube / 36];
-      g = kLevels[(cube / 6) % 6];
-      b = kLevels[cube % 6];
-    } else {
-      r = g = b = 8 + 10 * (index - 232);
-    }
-    const int d = distance(r, g, b);
-    if (d < best_distance) {
-      best = index;
-      best_distance = d;
-    }
-  }
-  return best;
+int Nearest256Colour(int colour) { return kNearest256[colour & 15]; }
+
+namespace {
+
+// The colour suffixes of terminal type names.
+constexpr const char* kColourSuffixes[] = {"-256color", "-88color", "-16color",
+                                           "-8color",   "-color",   "-direct"};
+
+bool EndsWith(const std::string& name, const char* suffix) {
+  const size_t length = std::strlen(suffix);
+  return name.size() > length &&
+         name.compare(name.size() - length, length, suffix) == 0;
 }
 
-// The terminal type that sends the same terminal's colours as exact values
-// ("xterm-256color" -> "xterm-direct"), for COLORTERM=truecolor.
-std::string DirectVariant(std::string name) {
-  for (const char* suffix : {"-256color", "-88color", "-16color", "-color"}) {
-    const size_t length = std::strlen(suffix);
-    if (name.size() > length &&
-        name.compare(name.size() - length, length, suffix) == 0) {
-      name.resize(name.size() - length);
+std::string WithoutColourSuffix(std::string name) {
+  for (const char* suffix : kColourSuffixes) {
+    if (EndsWith(name, suffix)) {
+      name.resize(name.size() - std::strlen(suffix));
       break;
     }
   }
-  return name + "-direct";
+  return name;
 }
 
-bool WantsDirectColour() {
-  const char* colorterm = std::getenv("COLORTERM");
-  return colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
-                                  std::strcmp(colorterm, "24bit") == 0);
+bool IsSet(const EnvironmentLookup& env, const char* name) {
+  const char* value = env(name);
+  return value != nullptr && value[0] != '\0';
 }
 
-ColourSetting SetUpColourForm() {
+}  // namespace
+
+std::string ColourVariant(const std::string& name, ColourForm form) {
+  switch (form) {
+    case ColourForm::kDirect:
+      return EndsWith(name, "-direct") ? name
+                                       : WithoutColourSuffix(name) + "-direct";
+    case ColourForm::k256:
+      return EndsWith(name, "-256color")
+                 ? name
+                 : WithoutColourSuffix(name) + "-256color";
+    case ColourForm::kSixteen:
+      // A direct type has only the eight palette colours; its 256-colour
+      // variant has all sixteen.
+      return EndsWith(name, "-direct") ? ColourVariant(name, ColourForm::k256)
+                                       : name;
+    case ColourForm::kEight:
+    case ColourForm::kNone:
+      break;
+  }
+  return name;
+}
+
+std::optional<ColourForm> ForcedColourForm(const EnvironmentLookup& env) {
+  const char* value = env("TALNO_COLOURS");
+  if (value == nullptr || value[0] == '\0') return std::nullopt;
+  static constexpr struct {
+    const char* name;
+    ColourForm form;
+  } kForms[] = {{"direct", ColourForm::kDirect},
+                {"256", ColourForm::k256},
+                {"16", ColourForm::kSixteen},
+                {"8", ColourForm::kEight},
+                {"none", ColourForm::kNone}};
+  for (const auto& form : kForms) {
+    if (std::strcmp(value, form.name) == 0) return form.form;
+  }
+  throw std::invalid_argument(
+      std::string("TALNO_COLOURS is direct, 256, 16, 8 or none, not '") +
+      value + "'");
+}
+
+ColourChoice ChooseColourTypes(const std::string& name,
+                               const EnvironmentLookup& env) {
+  ColourChoice choice;
+  choice.at_most = ForcedColourForm(env);
+  std::optional<ColourForm> wanted = choice.at_most;
+  if (!wanted) {
+    const char* colorterm = env("COLORTERM");
+    const bool exact =
+        colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
+                                 std::strcmp(colorterm, "24bit") == 0);
+    const bool xterm_like = name.rfind("xterm", 0) == 0;
+    if (exact) {
+      wanted = ColourForm::kDirect;
+    } else if (xterm_like && !EndsWith(name, "-256color") &&
+               !EndsWith(name, "-direct") &&
+               (IsSet(env, "XTERM_VERSION") || IsSet(env, "VTE_VERSION") ||
+                IsSet(env, "KONSOLE_VERSION"))) {
+      wanted = ColourForm::k256;
+    }
+  }
+  if (wanted && !name.empty()) {
+    const std::string variant = ColourVariant(name, *wanted);
+    if (variant != name) choice.types.push_back(variant);
+  }
+  choice.types.push_back(name);
+  return choice;
+}
+
+ColourSetting SetUpColourForm(std::optional<ColourForm> at_most) {
   ColourSetting setting;
+  if (at_most == ColourForm::kNone) return setting;
   if (!has_colors() || start_color() != OK) return setting;
   // Pair 0 stays the terminal's own colours. This also keeps endwin from
   // blanking the bottom row in them, which would wipe row 25 of a 25-row
@@ -114,13 +204,21 @@ ColourSetting SetUpColourForm() {
   use_default_colors();
   setting.pairs = COLOR_PAIRS;
   const bool direct = tigetflag("RGB") > 0 && COLORS >= 0x1000000;
-  if ((direct || COLORS >= 256) && COLOR_PAIRS > PairOf(15, 7)) {
+  const auto allows = [&](ColourForm form) {
+    return !at_most || *at_most >= form;
+  };
+  if (COLOR_PAIRS > PairOf(15, 7) &&
+      ((direct && allows(ColourForm::kDirect)) ||
+       (!direct && COLORS >= 256 && allows(ColourForm::k256)))) {
     setting.form = direct ? ColourForm::kDirect : ColourForm::k256;
     InitExactPairs(direct);
     return setting;
   }
-  setting.form = (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) ? ColourForm::kSixteen
-                                                         : ColourForm::kEight;
+  // With a direct-colour description only colours 0 to 7 are the palette's.
+  setting.form = (!direct && COLORS >= 16 && COLOR_PAIRS >= 16 * 8 &&
+                  allows(ColourForm::kSixteen))
+                     ? ColourForm::kSixteen
+                     : ColourForm::kEight;
   const int mode = setting.form == ColourForm::kSixteen ? 16 : 8;
   for (int background = 0; background < 8; ++background) {
     for (int foreground = 0; foreground < mode; ++foreground) {

@@ -6,7 +6,10 @@
 #define TALNO_PLATFORM_TERMINAL_COLOUR_FORMS_H_
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace talno {
 
@@ -26,11 +29,33 @@ int Nearest256Colour(int colour);
 // The PC text screen's value of DOS colour `colour`, as 0xRRGGBB.
 uint32_t PcColour(int colour);
 
-// Whether COLORTERM asks for exact colours (truecolor, 24bit).
-bool WantsDirectColour();
-// The terminal type that sends the same terminal's colours as exact values
-// ("xterm-256color" -> "xterm-direct"), for COLORTERM=truecolor.
-std::string DirectVariant(std::string name);
+// The environment as the colour rule reads it: a variable's value, or null.
+using EnvironmentLookup = std::function<const char*(const char* name)>;
+
+// The form TALNO_COLOURS names ("direct", "256", "16", "8" or "none"), or
+// nothing when it is not set (or empty). Throws std::invalid_argument with
+// the reason for any other value.
+std::optional<ColourForm> ForcedColourForm(const EnvironmentLookup& env);
+
+// The terminal descriptions to try for terminal type `name`, best first (the
+// caller takes the first that is installed), and the most colourful form to
+// use. The form TALNO_COLOURS names is wanted; else exact colours where
+// COLORTERM says truecolor or 24bit (the type's -direct variant); else, for
+// an 8- or 16-colour xterm-like type, 256 colours where the terminal
+// emulator announces itself (XTERM_VERSION, VTE_VERSION, KONSOLE_VERSION:
+// each shows 256 colours; the type's -256color variant); else the type as
+// it is.
+struct ColourChoice {
+  std::vector<std::string> types;
+  std::optional<ColourForm> at_most;  // a form TALNO_COLOURS asks for
+};
+ColourChoice ChooseColourTypes(const std::string& name,
+                               const EnvironmentLookup& env);
+
+// The same type with the colours of `form` ("xterm" and kDirect ->
+// "xterm-direct", "xterm-direct" and k256 -> "xterm-256color"); the type
+// itself for the ANSI forms and none.
+std::string ColourVariant(const std::string& name, ColourForm form);
 
 // The colour form a terminal was set up in, and how many colour pairs it
 // has.
@@ -40,8 +65,9 @@ struct ColourSetting {
 };
 
 // Starts the colours of the current ncurses screen and makes the colour
-// pairs of the best form it can show (pair 0 stays the terminal's own).
-ColourSetting SetUpColourForm();
+// pairs of the best form it can show, no better than `at_most` when given
+// (pair 0 stays the terminal's own).
+ColourSetting SetUpColourForm(std::optional<ColourForm> at_most);
 
 // Gives a cell of DOS colours `foreground` on `background` its look in
 // `setting`: the colour pair it is drawn in (the return), with its

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <stdexcept>
 #include <string>
 
 #include "platform/cp437.h"
@@ -92,12 +93,18 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   const std::string name = term_type != nullptr  ? term_type
                            : env_term != nullptr ? env_term
                                                  : "";
-  if (WantsDirectColour() && name.find("-direct") == std::string::npos) {
-    const std::string direct = DirectVariant(name);
-    screen_ = newterm(direct.c_str(), out, in);
+  ColourChoice colours;
+  try {
+    colours = ChooseColourTypes(name, [](const char* variable) {
+      return static_cast<const char*>(std::getenv(variable));
+    });
+  } catch (const std::invalid_argument& mistake) {
+    throw TerminalUnusable(mistake.what());
   }
-  if (screen_ == nullptr) {
-    screen_ = newterm(name.empty() ? nullptr : name.c_str(), out, in);
+  // The first description that is installed; the type itself is last.
+  for (const std::string& type : colours.types) {
+    screen_ = newterm(type.empty() ? nullptr : type.c_str(), out, in);
+    if (screen_ != nullptr) break;
   }
   const std::string refusal = "cannot use this terminal (TERM is " +
                               (name.empty() ? std::string("not set") : name) +
@@ -122,7 +129,7 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   typeahead(-1);         // finish every repaint even while keys wait
   def_prog_mode();       // the modes a continue puts back
   WriteControl("smkx");  // keys as the terminal description lists them
-  colours_ = SetUpColourForm();
+  colours_ = SetUpColourForm(colours.at_most);
   glyphs_ = BuildGlyphs();
   BuildDecoder();
   // ncurses draws a run of blanks by erasing it (EL, ECH, ED) where the

@@ -105,7 +105,8 @@ std::vector<FileCase> Files() {
   std::vector<FileCase> files = {
       {"MixedLines", Lines(1, 3 * kReadSize + 777)},
       {"ShortLinesOnly", std::string(200000, '\r')},
-      {"CrLfOnly", [] {
+      {"CrLfOnly",
+       [] {
          std::string s;
          for (int i = 0; i < 70000; ++i) s += "\r\n";
          return s;
@@ -123,13 +124,16 @@ std::vector<FileCase> Files() {
     std::string block = "ab\r\n";
     while (block.size() + 9 < 4 + 255) block += "xxxxxxx\r\n";
     block.resize(4 + 255, 'x');
-    files.push_back({across[1] == '\n' ? "CrLfCrAcrossABlock" : "CrCrAcrossABlock",
-                     block + across + "tail\r\n" + Lines(4, 3000)});
+    files.push_back(
+        {across[1] == '\n' ? "CrLfCrAcrossABlock" : "CrCrAcrossABlock",
+         block + across + "tail\r\n" + Lines(4, 3000)});
   }
   // Character 26 inside a line, and at a line start, far into the file.
   std::string marked = Lines(3, 2 * kReadSize);
-  files.push_back({"EndMarkMidLine", marked + "abc\x1a" "def\r\nmore\r\n"});
-  files.push_back({"EndMarkAtLineStart", marked + "abc\r\n\x1a" "def\r\n"});
+  files.push_back({"EndMarkMidLine", marked + "abc\x1a"
+                                              "def\r\nmore\r\n"});
+  files.push_back({"EndMarkAtLineStart", marked + "abc\r\n\x1a"
+                                                  "def\r\n"});
   files.push_back({"NoLineEndAtTheEnd", marked + "no line end"});
   return files;
 }
