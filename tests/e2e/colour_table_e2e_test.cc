@@ -88,7 +88,8 @@ TEST_P(ColourTableTest, EveryColourOnEveryBackgroundIsRight) {
             break;
           }
           EXPECT_EQ(text, "X");
-          EXPECT_EQ(session.PaletteIndex(column, row, false), kAnsi[background]);
+          EXPECT_EQ(session.PaletteIndex(column, row, false),
+                    kAnsi[background]);
           if (foreground == 8 && background == 0) {
             // Dark grey on black keeps its letter, in light grey.
             EXPECT_EQ(session.PaletteIndex(column, row, true), 7);
@@ -118,29 +119,39 @@ TEST_P(ColourTableTest, EveryColourOnEveryBackgroundIsRight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ColourTableTest,
-    ::testing::Values(
-        FormCase{"Direct", "xterm-256color", {{"COLORTERM", "truecolor"}},
-                 Form::kDirect},
-        FormCase{"DirectForced", "xterm", {{"TALNO_COLOURS", "direct"}},
-                 Form::kDirect},
-        FormCase{"Colours256", "xterm-256color", {}, Form::k256},
-        FormCase{"Colours256AnnouncedByXterm",
-                 "xterm",
-                 {{"XTERM_VERSION", "XTerm(379)"}},
-                 Form::k256},
-        FormCase{"Colours256Forced", "xterm-direct", {{"TALNO_COLOURS", "256"}},
-                 Form::k256},
-        FormCase{"Colours16", "xterm-16color", {}, Form::k16},
-        FormCase{"Colours16Forced",
-                 "xterm-256color",
-                 {{"TALNO_COLOURS", "16"}, {"COLORTERM", "truecolor"}},
-                 Form::k16},
-        FormCase{"Colours8", "xterm", {}, Form::k8},
-        FormCase{"Colours8Forced", "xterm-256color", {{"TALNO_COLOURS", "8"}},
-                 Form::k8},
-        FormCase{"WithoutColours", "vt100", {}, Form::kNone},
-        FormCase{"WithoutColoursForced", "xterm-256color",
-                 {{"TALNO_COLOURS", "none"}}, Form::kNone}),
+    ::testing::Values(FormCase{"Direct",
+                               "xterm-256color",
+                               {{"COLORTERM", "truecolor"}},
+                               Form::kDirect},
+                      FormCase{"DirectForced",
+                               "xterm",
+                               {{"TALNO_COLOURS", "direct"}},
+                               Form::kDirect},
+                      FormCase{"Colours256", "xterm-256color", {}, Form::k256},
+                      FormCase{"Colours256AnnouncedByXterm",
+                               "xterm",
+                               {{"XTERM_VERSION", "XTerm(379)"}},
+                               Form::k256},
+                      FormCase{"Colours256Forced",
+                               "xterm-direct",
+                               {{"TALNO_COLOURS", "256"}},
+                               Form::k256},
+                      FormCase{"Colours16", "xterm-16color", {}, Form::k16},
+                      FormCase{
+                          "Colours16Forced",
+                          "xterm-256color",
+                          {{"TALNO_COLOURS", "16"}, {"COLORTERM", "truecolor"}},
+                          Form::k16},
+                      FormCase{"Colours8", "xterm", {}, Form::k8},
+                      FormCase{"Colours8Forced",
+                               "xterm-256color",
+                               {{"TALNO_COLOURS", "8"}},
+                               Form::k8},
+                      FormCase{"WithoutColours", "vt100", {}, Form::kNone},
+                      FormCase{"WithoutColoursForced",
+                               "xterm-256color",
+                               {{"TALNO_COLOURS", "none"}},
+                               Form::kNone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

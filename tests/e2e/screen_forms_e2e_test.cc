@@ -123,6 +123,34 @@ TEST(ScreenFormsE2eTest, WithoutColoursTheTitleStandsOutInReverseVideo) {
   EXPECT_FALSE(session.Reverse(30, 3));
 }
 
+// A fresh xterm says TERM=xterm and announces itself in XTERM_VERSION: the
+// light grey ground is then the palette's #A8A8A8 (index 248), not the
+// terminal's own "white" (#E5E5E5 in xterm), which it stays without it.
+TEST(ScreenFormsE2eTest, AnXtermThatAnnouncesItselfGets256Colours) {
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "XTERM_VERSION set" : "nothing announced");
+    SessionOptions options;
+    options.term = "xterm";
+    if (announced) options.extra_env["XTERM_VERSION"] = "XTerm(379)";
+    PtySession session(options);
+    session.Start();
+    ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+    EXPECT_EQ(session.PaletteIndex(1, 1, false), announced ? 248 : 7);
+    EXPECT_EQ(session.Background(1, 1), 7);
+  }
+}
+
+TEST(ScreenFormsE2eTest, AColourFormTheProgramDoesNotKnowIsRefused) {
+  SessionOptions options;
+  options.extra_env["TALNO_COLOURS"] = "truecolor";
+  PtySession session(options);
+  session.Start();
+  EXPECT_EQ(session.WaitForExit(), 1) << session.Dump();
+  EXPECT_EQ(session.OutputAfterRestore(),
+            "talno: TALNO_COLOURS is direct, 256, 16, 8 or none, not "
+            "'truecolor'\n");
+}
+
 TEST(ScreenFormsE2eTest, ATerminalWithoutCursorAddressingIsRefused) {
   SessionOptions options;
   options.term = "dumb";

@@ -42,6 +42,15 @@ char* Capability(const char* name) {
   return text;
 }
 
+// Whether `error` is what a write that failed leaves in errno.
+bool IsWriteError(int error) {
+  for (const int write_error :
+       {EBADF, EDQUOT, EFBIG, EIO, ENODEV, ENOSPC, ENXIO, EPIPE}) {
+    if (error == write_error) return true;
+  }
+  return false;
+}
+
 // Whether two cells look the same: a blank's text colour shows only as the
 // colour of the cursor standing on it.
 bool LookAlike(const Cell& a, const Cell& b, bool under_cursor) {
@@ -249,12 +258,13 @@ void NcursesTerminal::Paint() {
   const int error = errno;
   // ncurses does not report a write that failed: it gives up on the rest of
   // its buffer and leaves the write's errno behind (a full device, an I/O
-  // error). A terminal that is gone also reports a hang-up or an error to a
-  // poll.
+  // error). Only the errors of a failed write count: a call that succeeds
+  // may leave errno changed too. A terminal that is gone also reports a
+  // hang-up or an error to a poll.
   pollfd terminal{out_fd_, POLLOUT, 0};
   const bool gone = ::poll(&terminal, 1, 0) == 1 &&
                     (terminal.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
-  const bool write_failed = error != 0 && error != EAGAIN && error != EINTR;
+  const bool write_failed = IsWriteError(error);
   if (!gone && !write_failed && result == OK) return;
   lost_ = true;
   throw RuntimeError(CodeForErrno(error != 0 ? error : EIO, true));

@@ -1,20 +1,44 @@
 // The real terminal layer on a pseudo-terminal that goes away or whose
 // writes fail: a write to it that fails is a run-time error with its number,
-// and input that ends without a hang-up ends the program as a hang-up does.
+// a paint whose writes succeed is none whatever errno says, and input that
+// ends without a hang-up ends the program as a hang-up does.
 #include "platform/terminal/ncurses_terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 
 #include "platform/io_status.h"
 #include "platform/terminal/screen_model.h"
+
+namespace talno {
+namespace {
+
+// Writes to this descriptor succeed but leave errno at ENOTTY behind, as a
+// library call that succeeds may leave errno changed.
+std::atomic<int> errno_after_write_fd{-1};
+
+}  // namespace
+}  // namespace talno
+
+// The write(2) that ncurses calls, in place of the C library's: the system
+// call itself, then errno changed as above.
+// NOLINTNEXTLINE(cert-dcl58-cpp,bugprone-reserved-identifier): interposed.
+extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
+  const auto written =
+      static_cast<ssize_t>(::syscall(SYS_write, fd, buffer, size));
+  if (written >= 0 && fd == talno::errno_after_write_fd.load()) errno = ENOTTY;
+  return written;
+}
 
 namespace talno {
 namespace {
@@ -95,6 +119,15 @@ TEST_F(LostTerminalTest, AWriteThatFailsOnALiveTerminalIsARuntimeError) {
   ASSERT_TRUE(code.has_value()) << "the failed write went unnoticed";
   EXPECT_EQ(*code, kDiskWriteError);
   EXPECT_TRUE(terminal_->lost());
+}
+
+TEST_F(LostTerminalTest, APaintWhoseWritesSucceedIsNoErrorWhateverErrnoSays) {
+  errno_after_write_fd = fileno(out_);
+  screen_.Write(" and more");
+  EXPECT_NO_THROW(terminal_->Show(screen_));
+  errno_after_write_fd = -1;
+  EXPECT_FALSE(terminal_->lost());
+  Discard();
 }
 
 TEST_F(LostTerminalTest, InputThatEndsEndsTheProgramAsAHangUp) {
