@@ -59,8 +59,8 @@ std::string LengthReason(std::string_view what, size_t length) {
 
 // Converts one text of a draft, or gives the refusal for it.
 bool ConvertText(std::string_view utf8, int line, std::string_view what,
-                 std::string& cp437, QuestionSink& into) {
-  if (auto why = WhyNotTypeable(utf8, cp437)) {
+                 std::string& cp437, int& replaced, QuestionSink& into) {
+  if (auto why = WhyNotTypeable(utf8, cp437, &replaced)) {
     into.Refuse({line, std::string(what) + ": " + *why});
     return false;
   }
@@ -78,7 +78,7 @@ std::string ChoiceName(size_t index) {
 }  // namespace
 
 std::optional<std::string> WhyNotTypeable(std::string_view utf8,
-                                          std::string& cp437) {
+                                          std::string& cp437, int* replaced) {
   cp437.clear();
   size_t i = 0;
   while (i < utf8.size()) {
@@ -95,6 +95,11 @@ std::optional<std::string> WhyNotTypeable(std::string_view utf8,
     }
     const int byte = UnicodeToCp437(ch);
     if (byte < 0) {
+      if (const auto form = NearestCp437Form(ch)) {
+        cp437 += *form;
+        if (replaced != nullptr) ++*replaced;
+        continue;
+      }
       std::string shown;
       AppendUtf8(ch, shown);
       return "the character " + shown + " (" + CodePoint(ch) +
@@ -146,13 +151,13 @@ void AddDraft(const DraftQuestion& draft, QuestionSink& into) {
     question.answer = draft.true_answer ? 'T' : 'F';
   }
   if (!ConvertText(draft.text, draft.text_line, "the question", question.text,
-                   into)) {
+                   question.replaced, into)) {
     return;
   }
   for (size_t i = 0; i < draft.choices.size(); ++i) {
     std::string choice;
     if (!ConvertText(draft.choices[i].text, draft.choices[i].line,
-                     ChoiceName(i), choice, into)) {
+                     ChoiceName(i), choice, question.replaced, into)) {
       return;
     }
     question.choices.push_back(std::move(choice));

@@ -23,6 +23,9 @@ struct ExchangeQuestion {
   std::vector<std::string> choices;  // code page 437, a onward; none for t/f
   int code = 0;                      // written: the question's code in the bank
   int line = 0;  // read: the line of the file where it begins
+  // Read: the characters of its texts that code page 437 lacks, given their
+  // nearest form (NearestCp437Form).
+  int replaced = 0;
 
   bool operator==(const ExchangeQuestion&) const = default;
 };
@@ -102,9 +105,12 @@ void AddDraft(const DraftQuestion& draft, QuestionSink& into);
 
 // The code page 437 bytes of a UTF-8 text, or the reason there are none:
 // bytes that are not UTF-8, a control character or line break, a character
-// outside code page 437.
+// outside code page 437 without a nearest form there. A character that
+// code page 437 lacks takes its nearest form (’ as ', … as ...), as a typed
+// one does; `replaced`, when given, counts them.
 std::optional<std::string> WhyNotTypeable(std::string_view utf8,
-                                          std::string& cp437);
+                                          std::string& cp437,
+                                          int* replaced = nullptr);
 
 // Why a question read from the bank cannot be written in any format (an
 // answer that is not T/F or names no choice, a choice count other than 3 to

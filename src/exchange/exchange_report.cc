@@ -96,10 +96,16 @@ std::string RefusalLine(const std::string& file, const Refusal& refusal) {
   return file + ":" + std::to_string(refusal.line) + ": " + refusal.reason;
 }
 
-std::string AddedLine(const AddedCodes& added, size_t refused) {
+std::string AddedLine(const AddedCodes& added, size_t refused,
+                      size_t replaced) {
   std::string line =
       "Added " + Counted(added.true_false, QuestionKind::kTrueFalse) + " and " +
       Counted(added.multiple_choice, QuestionKind::kMultipleChoice);
+  if (replaced > 0) {
+    line += "; " + std::to_string(replaced) +
+            (replaced == 1 ? " character" : " characters") +
+            " given their nearest code page 437 form";
+  }
   if (refused > 0) line += "; " + Refused(refused);
   return line + ".\n";
 }

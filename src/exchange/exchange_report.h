@@ -42,8 +42,11 @@ ExportText WriteExport(const std::vector<ExchangeQuestion>& questions,
 std::string RefusalLine(const std::string& file, const Refusal& refusal);
 
 // "Added 1 true/false question (code 4) and 2 multiple-choice questions
-// (codes 7-8); 1 question refused.\n": the refused part only when some were.
-std::string AddedLine(const AddedCodes& added, size_t refused);
+// (codes 7-8); 3 characters given their nearest code page 437 form; 1
+// question refused.\n": the characters (of the questions added) and the
+// refused part only when there are some.
+std::string AddedLine(const AddedCodes& added, size_t refused,
+                      size_t replaced = 0);
 
 // "Nothing added: 2 questions refused; --skip-invalid adds the other 5.\n"
 std::string NothingAddedLine(size_t refused, size_t others);

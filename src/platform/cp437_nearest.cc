@@ -22,7 +22,8 @@ constexpr struct {
   const char32_t* characters;
 } kForms[] = {
     {U"", U"\u00AD\u200B\u2060\uFEFF"},
-    {U" ", U"\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A\u202F\u205F"},
+    {U" ",
+     U"\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A\u202F\u205F"},
     {U"\"", U"“”„‟″"},
     {U"'", U"´ʼ‘’‚‛′"},
     {U"'n", U"ŉ"},

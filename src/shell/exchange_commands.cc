@@ -137,8 +137,8 @@ int Say(std::string_view command, std::string_view text) {
   return SayOnStandardOutput("talno " + std::string(command), text);
 }
 
-int SayAdded(const AddedCodes& added, size_t refused) {
-  return Say("import", AddedLine(added, refused));
+int SayAdded(const AddedCodes& added, size_t refused, size_t replaced) {
+  return Say("import", AddedLine(added, refused, replaced));
 }
 
 std::string FileError(int error) {
@@ -153,17 +153,23 @@ class StagingSink final : public QuestionSink {
   StagingSink(const std::string& file, BankImport& import)
       : file_(file), import_(import) {}
 
-  void Take(ExchangeQuestion&& question) override { import_.Stage(question); }
+  void Take(ExchangeQuestion&& question) override {
+    replaced_ += static_cast<size_t>(question.replaced);
+    import_.Stage(question);
+  }
   void Refuse(Refusal&& refusal) override {
     Tell(RefusalLine(file_, refusal));
     ++refused_;
   }
   size_t refused() const { return refused_; }
+  // The characters given their nearest form in the questions staged.
+  size_t replaced() const { return replaced_; }
 
  private:
   const std::string& file_;
   BankImport& import_;
   size_t refused_ = 0;
+  size_t replaced_ = 0;
 };
 
 }  // namespace
@@ -297,14 +303,15 @@ int RunImport(int argc, char* argv[]) {
     import.Commit(added);
     HonourEndRequest();
   } catch (const ProgramEnd& end) {
-    SayAdded(added, sink.refused());
+    SayAdded(added, sink.refused(), sink.replaced());
     return end.exit_code;
   } catch (const RuntimeError& error) {
-    SayAdded(added, sink.refused());
+    SayAdded(added, sink.refused(), sink.replaced());
     Tell(std::string("talno import: ") + error.what());
     return error.code();
   }
-  if (const int failed = SayAdded(added, sink.refused())) return failed;
+  if (const int failed = SayAdded(added, sink.refused(), sink.replaced()))
+    return failed;
   return sink.refused() > 0 ? 1 : 0;
 }
 

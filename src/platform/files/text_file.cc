@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "platform/end_request.h"
-#include "platform/files/rollback_journal.h"
 #include "platform/files/line_scan.h"
+#include "platform/files/rollback_journal.h"
 
 namespace talno {
 namespace {
