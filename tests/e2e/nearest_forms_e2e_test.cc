@@ -13,7 +13,8 @@ namespace talno::e2e {
 namespace {
 
 constexpr char kTyped[] =
-    "S\xC3\xA3o Paulo \xE2\x80\x93 l\xE2\x80\x99\xC3\xA9l\xC3\xA8ve\xE2\x80\xA6";
+    "S\xC3\xA3o Paulo \xE2\x80\x93 "
+    "l\xE2\x80\x99\xC3\xA9l\xC3\xA8ve\xE2\x80\xA6";
 // As stored: é and è are code page 437's own (130, 138).
 constexpr char kStored[] = "T Sao Paulo - l'\x82l\x8Ave...\r\n";
 

@@ -164,7 +164,8 @@ std::optional<std::string> LibraryTransliteration(char32_t ch) {
   size_t out_left = sizeof out - 1;
   const size_t result = iconv(convert, &in_at, &in_left, &out_at, &out_left);
   iconv_close(convert);
-  setlocale(LC_CTYPE, before.c_str());
+  // Back to the locale the test had; it was there a moment ago.
+  (void)setlocale(LC_CTYPE, before.c_str());
   if (result == static_cast<size_t>(-1)) return std::nullopt;
   return std::string(out);
 }

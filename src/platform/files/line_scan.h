@@ -59,6 +59,41 @@ inline const char* FindLineEndOrMark(const char* from, const char* to) {
   return from;
 }
 
+namespace line_scan {
+
+inline constexpr long kBlock = 16 * kLanes;  // at most 16 line ends a lane
+
+// The CRs among the kBlock bytes at `from`, or -1 when a character 26 is
+// among them. With `line_starts` also -1 when one of them comes right after
+// a line end (a CR, or an LF after a CR); the two bytes before `from` are
+// read then.
+inline int64_t BlockLineEnds(const char* from, bool line_starts) {
+  Lanes ends = {};
+  Lanes others = {};
+  for (long k = 0; k < kBlock; k += kLanes) {
+    const Lanes bytes = Load(from + k);
+    const auto cr = (Lanes)(bytes == kCarriageReturn);
+    ends -= cr;  // 0xFF: one more
+    others |= (Lanes)(bytes == kEndMark);
+    if (line_starts) {
+      const Lanes before = Load(from + k - 1);
+      const Lanes before_that = Load(from + k - 2);
+      others |= cr & ((Lanes)(before == kCarriageReturn) |
+                      ((Lanes)(before == kLineFeed) &
+                       (Lanes)(before_that == kCarriageReturn)));
+    }
+  }
+  int64_t counted = 0;
+  bool other = false;
+  for (int lane = 0; lane < kLanes; ++lane) {
+    counted += ends[lane];
+    other = other || others[lane] != 0;
+  }
+  return other ? -1 : counted;
+}
+
+}  // namespace line_scan
+
 // Passes up to `lines` line ends in [from, to) as that many skips to the
 // next line end do (a CR, and one LF right after it) and lowers `lines` by
 // the number passed. Returns where it stopped: after the last line end
@@ -68,26 +103,12 @@ inline const char* FindLineEndOrMark(const char* from, const char* to) {
 // counting their CRs (an LF after a CR is no line end of its own).
 inline const char* PassLineEnds(const char* from, const char* to,
                                 int64_t& lines) {
-  using line_scan::Lanes;
-  constexpr long kBlock = 16 * line_scan::kLanes;  // at most 16 a lane
   while (lines > 0) {
-    if (to - from >= kBlock) {
-      Lanes ends = {};
-      Lanes marks = {};
-      for (long at = 0; at < kBlock; at += line_scan::kLanes) {
-        const Lanes bytes = line_scan::Load(from + at);
-        ends -= (Lanes)(bytes == kCarriageReturn);  // 0xFF: one more
-        marks |= (Lanes)(bytes == kEndMark);
-      }
-      int64_t counted = 0;
-      bool marked = false;
-      for (int lane = 0; lane < line_scan::kLanes; ++lane) {
-        counted += ends[lane];
-        marked = marked || marks[lane] != 0;
-      }
-      if (!marked && counted < lines) {
+    if (to - from >= line_scan::kBlock) {
+      const int64_t counted = line_scan::BlockLineEnds(from, false);
+      if (counted >= 0 && counted < lines) {
         lines -= counted;
-        from += kBlock;
+        from += line_scan::kBlock;
         continue;
       }
     }
@@ -108,6 +129,27 @@ enum class RoundStop {
                // last, or where the bytes held end
 };
 
+namespace line_scan {
+
+// A line start that PassRounds leaves to its caller: a CR or a character 26
+// there, or no byte held.
+inline bool LeftToCaller(const char* from, const char* to) {
+  return from == to || *from == kCarriageReturn || *from == kEndMark;
+}
+
+// After a block whose CRs all end lines: moves past the LF of a line end
+// that stands across the end of the block; whether the place is then a line
+// start left to the caller.
+inline bool LeftAfterBlock(const char*& from, const char* to) {
+  const bool line_start =
+      from[-1] == kCarriageReturn ||
+      (from[-1] == kLineFeed && from[-2] == kCarriageReturn);
+  if (from[-1] == kCarriageReturn && *from == kLineFeed) ++from;
+  return line_start && LeftToCaller(from, to);
+}
+
+}  // namespace line_scan
+
 // Passes up to `rounds` rounds of "take the first character whatever it is,
 // then skip to the next line end (a CR, and one LF right after it)" from
 // `from`, a line start whose first byte is neither a CR nor character 26;
@@ -117,8 +159,7 @@ enum class RoundStop {
 // passed by counting their CRs.
 inline RoundStop PassRounds(const char* from, const char* to, int64_t& rounds,
                             const char*& at) {
-  using line_scan::Lanes;
-  constexpr long kBlock = 16 * line_scan::kLanes;  // at most 16 a lane
+  constexpr long kBlock = line_scan::kBlock;
   const char* const start = from;
   auto stop = [&](RoundStop why) {
     at = from;
@@ -126,36 +167,11 @@ inline RoundStop PassRounds(const char* from, const char* to, int64_t& rounds,
   };
   while (rounds > 0) {
     if (from - start >= 2 && to - from > kBlock) {
-      Lanes ends = {};
-      Lanes marks = {};
-      Lanes cr_starts = {};
-      for (long k = 0; k < kBlock; k += line_scan::kLanes) {
-        const Lanes bytes = line_scan::Load(from + k);
-        const Lanes before = line_scan::Load(from + k - 1);
-        const Lanes before_that = line_scan::Load(from + k - 2);
-        const Lanes cr = (Lanes)(bytes == kCarriageReturn);
-        ends -= cr;  // 0xFF: one more
-        marks |= (Lanes)(bytes == kEndMark);
-        cr_starts |= cr & ((Lanes)(before == kCarriageReturn) |
-                           ((Lanes)(before == kLineFeed) &
-                            (Lanes)(before_that == kCarriageReturn)));
-      }
-      int64_t counted = 0;
-      bool other = false;
-      for (int lane = 0; lane < line_scan::kLanes; ++lane) {
-        counted += ends[lane];
-        other = other || marks[lane] != 0 || cr_starts[lane] != 0;
-      }
-      if (!other && counted < rounds) {
+      const int64_t counted = line_scan::BlockLineEnds(from, true);
+      if (counted >= 0 && counted < rounds) {
         rounds -= counted;
         from += kBlock;
-        // A line end may stand across the end of the block.
-        const bool line_start =
-            from[-1] == kCarriageReturn ||
-            (from[-1] == kLineFeed && from[-2] == kCarriageReturn);
-        if (from[-1] == kCarriageReturn && *from == kLineFeed) ++from;
-        if (line_start &&
-            (from == to || *from == kCarriageReturn || *from == kEndMark)) {
+        if (line_scan::LeftAfterBlock(from, to)) {
           return stop(RoundStop::kLineStart);
         }
         continue;
@@ -168,8 +184,7 @@ inline RoundStop PassRounds(const char* from, const char* to, int64_t& rounds,
     }
     from = end + 1 + (end[1] == kLineFeed ? 1 : 0);
     --rounds;
-    if (rounds > 0 &&
-        (from == to || *from == kCarriageReturn || *from == kEndMark)) {
+    if (rounds > 0 && line_scan::LeftToCaller(from, to)) {
       return stop(RoundStop::kLineStart);
     }
   }

@@ -138,7 +138,7 @@ std::string ColourVariant(const std::string& name, ColourForm form) {
     case ColourForm::kSixteen:
       // A direct type has only the eight palette colours; its 256-colour
       // variant has all sixteen.
-      return EndsWith(name, "-direct") ? ColourVariant(name, ColourForm::k256)
+      return EndsWith(name, "-direct") ? WithoutColourSuffix(name) + "-256color"
                                        : name;
     case ColourForm::kEight:
     case ColourForm::kNone:

@@ -36,7 +36,9 @@ std::string Lines(uint32_t seed, size_t size) {
     } else if (pick < 10) {
       bytes += "\n";  // an LF alone is no line end
     } else {
-      bytes += std::string(1 + (seed >> 8) % 40, 'a' + pick % 26) + "\r\n";
+      bytes += std::string(1 + (seed >> 8) % 40,
+                           static_cast<char>('a' + pick % 26)) +
+               "\r\n";
     }
   }
   return bytes;
@@ -91,7 +93,8 @@ int64_t LineEndsWithin(const std::string& bytes, int64_t lines) {
     const size_t cr = readable.find('\r', at);
     if (cr == std::string::npos) break;
     ++ended;
-    at = cr + 1 + (cr + 1 < readable.size() && readable[cr + 1] == '\n');
+    at =
+        cr + 1 + (cr + 1 < readable.size() && readable[cr + 1] == '\n' ? 1 : 0);
   }
   return ended;
 }

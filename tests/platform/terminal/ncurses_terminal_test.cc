@@ -32,13 +32,17 @@ std::atomic<int> errno_after_write_fd{-1};
 
 // The write(2) that ncurses calls, in place of the C library's: the system
 // call itself, then errno changed as above.
-// NOLINTNEXTLINE(cert-dcl58-cpp,bugprone-reserved-identifier): interposed.
-extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
+// Its parameters have the names of the C library's declaration.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" ssize_t write(int __fd, const void* __buf, size_t __n) {
   const auto written =
-      static_cast<ssize_t>(::syscall(SYS_write, fd, buffer, size));
-  if (written >= 0 && fd == talno::errno_after_write_fd.load()) errno = ENOTTY;
+      static_cast<ssize_t>(::syscall(SYS_write, __fd, __buf, __n));
+  if (written >= 0 && __fd == talno::errno_after_write_fd.load()) {
+    errno = ENOTTY;
+  }
   return written;
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace talno {
 namespace {
