@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bank/question_kind.h"
+#include "platform/files/text_file.h"
 #include "platform/machine.h"
 
 namespace talno {
@@ -89,6 +90,11 @@ inline constexpr char kStartOverFolder[] = "start-over-backups";
 // Called by "Y" in an entry screen before it empties the bank of `kind`.
 // A bank that does not exist or holds nothing is not kept. Checked.
 void KeepBankBeforeStartOver(Machine& machine, QuestionKind kind);
+// "Y" in an entry screen: keeps the bank of `kind` as above, then empties
+// it as CreateBank does (`files` as CreateBank takes them), all under one
+// hold of the kind's lock.
+void StartBankOver(Machine& machine, QuestionKind kind,
+                   const std::vector<TextFile*>& files);
 // When the last kept start-over of `kind` was kept ("2026-12-21 08:15"),
 // or nullopt when there is none.
 std::optional<std::string> LastStartOver(Machine& machine, QuestionKind kind);

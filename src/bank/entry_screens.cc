@@ -60,8 +60,7 @@ void OpenBank(Machine& machine, QuestionKind kind,
               const std::vector<TextFile*>& bank) {
   Console& console = machine.console;
   if (AskToStartBankOver(console)) {
-    KeepBankBeforeStartOver(machine, kind);
-    CreateBank(bank);
+    StartBankOver(machine, kind, bank);
     return;
   }
   if (!OpenBankForAdding(bank)) {

@@ -287,15 +287,20 @@ void SaveMultipleChoiceQuestion(int choice_count, MultipleChoiceFiles& scratch,
 
 // The lines before question N are passed over with the same reads, only
 // without keeping their texts: the answer letter (whatever character comes,
-// a CR too), then a skip to the next line end (TextFile::PassLines).
+// a CR too), then a skip to the next line end (TextFile::PassLines). Under
+// the shared lock, as a multiple-choice lookup: an edit rewriting the file in
+// place is never seen half done, and one that a crash cut short is rolled
+// back first.
 bool FindTrueFalseQuestion(TextFile& bank, int16_t code,
                            TrueFalseQuestion& question) {
   question = TrueFalseQuestion{};
+  FileLock lock(bank, FileLock::Mode::kShared);
   const int64_t before = code - 1;
-  if (before > 0 && bank.PassLines(before) < before) return false;
-  if (code <= 0 || bank.Eof()) return false;
-  ReadTrueFalseLine(bank, question);
-  return true;
+  bool found = code > 0 && (before == 0 || bank.PassLines(before) >= before);
+  found = found && !bank.Eof();
+  if (found) ReadTrueFalseLine(bank, question);
+  lock.Release();
+  return found;
 }
 
 bool FindMultipleChoiceQuestion(MultipleChoiceFiles& bank, int16_t code,

@@ -16,6 +16,8 @@
 
 #include "bank/bank_edits.h"
 #include "bank/bank_scan.h"
+#include "bank/question_bank.h"
+#include "platform/files/file_lock.h"
 #include "platform/files/file_names.h"
 #include "platform/files/journal_lock.h"
 #include "platform/files/rollback_journal.h"
@@ -194,6 +196,18 @@ void KeepBankBeforeStartOver(Machine& machine, QuestionKind kind) {
   bool holds_something = false;
   for (const auto& file : files) holds_something |= file && !file->empty();
   if (holds_something) KeepCopy(machine.files, machine.io, kind, files);
+}
+
+void StartBankOver(Machine& machine, QuestionKind kind,
+                   const std::vector<TextFile*>& files) {
+  // One hold of the lock for both: a question another program saves
+  // meanwhile is kept with the rest, never emptied unkept. The locks that
+  // the keeping and the emptying take join this one.
+  std::optional<FileLock> hold =
+      FileLock::TryTake(*files.front(), FileLock::Mode::kExclusive);
+  KeepBankBeforeStartOver(machine, kind);
+  CreateBank(files);
+  if (hold) hold->Release();
 }
 
 std::optional<std::string> LastStartOver(Machine& /*machine*/,

@@ -1,6 +1,7 @@
 // The banks "Y" keeps before it empties them, and the restore of the last
 // one, on real files.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <map>
@@ -17,6 +18,24 @@ namespace talno::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Records the lock calls that reach the host, by file.
+class LockRecordingHost : public FaultyFileHost {
+ public:
+  int Open(const std::string& path, int flags, int mode) override {
+    const int fd = FaultyFileHost::Open(path, flags, mode);
+    if (fd >= 0) names_[fd] = path;
+    return fd;
+  }
+  int Lock(int fd, int operation) override {
+    locks.push_back((operation == LOCK_UN ? "unlock " : "lock ") + names_[fd]);
+    return FaultyFileHost::Lock(fd, operation);
+  }
+  std::vector<std::string> locks;
+
+ private:
+  std::map<int, std::string> names_;
+};
 
 class StartOverBackupsTest : public ScreenTest {
  protected:
@@ -59,6 +78,21 @@ TEST_F(StartOverBackupsTest, StartingOverKeepsTheBankItEmpties) {
   EXPECT_EQ(*when, kept[0].substr(18, 10) + " " + kept[0].substr(29, 2) + ":" +
                        kept[0].substr(31, 2));
   EXPECT_FALSE(LastStartOver(machine(), QuestionKind::kMultipleChoice));
+}
+
+TEST_F(StartOverBackupsTest, TheBankIsKeptAndEmptiedUnderOneHoldOfItsLock) {
+  BankBytes({SelfNamedQuestion("1", 3)}).WriteTo(folder_);
+  LockRecordingHost host;
+  UseFileHost(host);
+  Type("Y" + EntryKeys(SelfNamedQuestion("9", 3)) + "yq");
+  ASSERT_EQ(RunAsFromMenu(EnterMultipleChoiceQuestions).outcome,
+            Outcome::kReturned);
+  // The start-over's hold, then the save's.
+  EXPECT_EQ(host.locks, (std::vector<std::string>{
+                            "lock mcquest.dat", "unlock mcquest.dat",
+                            "lock mcquest.dat", "unlock mcquest.dat"}));
+  ASSERT_EQ(Kept("multiple-choice-").size(), 1u);
+  EXPECT_EQ(folder_.Read("mcquest.dat"), "3 b Q9\r\n");
 }
 
 TEST_F(StartOverBackupsTest, AMissingOrEmptyBankIsNotKept) {

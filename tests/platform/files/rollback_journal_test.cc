@@ -206,6 +206,23 @@ TEST_F(JournalAtTheLockTest, ALookupUnderTheSharedLockRollsItBack) {
   EXPECT_EQ(folder_.Read("mcquest.dat"), before_);
 }
 
+TEST_F(JournalAtTheLockTest, ATrueFalseLookupRollsItBack) {
+  folder_.Write("tfquest.dat", "T one\r\nF two\r\n");
+  // Question 1 removed, the kill at the cut that ends the rewrite.
+  FaultyFileHost host({.op = FileOp::kTruncate, .kill = true});
+  try {
+    RewriteThroughJournal(host, io_, "tfquest.journal",
+                          {{"tfquest.dat", "T one\r\nF two\r\n", "F two\r\n"}});
+  } catch (const RuntimeError&) {
+  }
+  ASSERT_NE(folder_.Read("tfquest.dat"), "T one\r\nF two\r\n");
+  TextFile bank(PosixFileHost(), io_, kTrueFalseQuestionFile);
+  TrueFalseQuestion question;
+  ASSERT_TRUE(ReadTrueFalseQuestion(bank, 1, question));
+  EXPECT_EQ(question.text, " one");
+  EXPECT_FALSE(folder_.Exists("tfquest.journal"));
+}
+
 TEST_F(JournalAtTheLockTest, OpeningForAddingRollsItBack) {
   LeaveHalfARewrite();
   MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(PosixFileHost(), io_);
