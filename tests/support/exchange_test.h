@@ -1,13 +1,16 @@
-// A fresh bank folder for the exchange-format tests: questions read from a
-// file are added to it through the bank's saves, and its files compared
-// byte for byte.
+// What the exchange-format tests share: the CSV header row, the cases of a
+// reader's refusals, and a fresh bank folder that questions read from a
+// file are added to through the bank's saves, its files compared byte for
+// byte.
 #ifndef TALNO_TESTS_SUPPORT_EXCHANGE_TEST_H_
 #define TALNO_TESTS_SUPPORT_EXCHANGE_TEST_H_
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/bank_exchange.h"
@@ -17,6 +20,29 @@
 #include "support/temp_folder.h"
 
 namespace talno::testing {
+
+// The header row WriteCsv writes.
+inline constexpr char kCsvHeader[] =
+    "kind,code,answer,question,choice a,choice b,choice c,choice d,choice "
+    "e\r\n";
+
+// A file a reader refuses questions of: the refusals it gives, "line:
+// reason", and how many questions it still takes. ReaderRefusalTest reads
+// it with `parse` (aiken_format_test.cc); each reader's cases are
+// instantiated beside its other tests.
+struct RefusalCase {
+  const char* name;
+  ParsedQuestions (*parse)(std::string_view);
+  std::string file;
+  std::vector<std::string> refusals;  // "line: reason"
+  size_t accepted = 0;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
+  return out << c.name;
+}
+
+class ReaderRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 // The five bank files, in the order BankFiles lists their bytes.
 inline constexpr std::array<const char*, 5> kBankFileNames = {

@@ -1,13 +1,16 @@
-// Aiken and CSV written and read: questions of 3, 4 and 5 choices in both,
-// the forms each reader refuses, and CSV's commas, quotes and line breaks.
+// Aiken written and read: questions of 3, 4 and 5 choices (read back the
+// same in Aiken and in CSV), the forms its reader refuses, and what Aiken
+// cannot hold.
+#include "exchange/aiken_format.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "exchange/aiken_format.h"
 #include "exchange/csv_format.h"
 #include "exchange/exchange_question.h"
+#include "support/exchange_test.h"
 
 namespace talno::testing {
 namespace {
@@ -22,10 +25,6 @@ struct ChoiceCountCase {
 std::ostream& operator<<(std::ostream& out, const ChoiceCountCase& c) {
   return out << c.name;
 }
-
-constexpr char kCsvHeader[] =
-    "kind,code,answer,question,choice a,choice b,choice c,choice d,choice "
-    "e\r\n";
 
 class ChoiceCountTest : public ::testing::TestWithParam<ChoiceCountCase> {};
 
@@ -74,20 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
             "E. à côté\nANSWER: E\n\n",
             "mc,12,e,Où est l'été?,Ici,Là,Nulle part,Partout,à côté\r\n"}),
     ::testing::PrintToStringParamName());
-
-struct RefusalCase {
-  const char* name;
-  ParsedQuestions (*parse)(std::string_view);
-  std::string file;
-  std::vector<std::string> refusals;  // "line: reason"
-  size_t accepted = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
-  return out << c.name;
-}
-
-class ReaderRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ReaderRefusalTest, EachRefusalHasItsLineAndReason) {
   const RefusalCase& c = GetParam();
@@ -143,99 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"3: choice b: the character \xE2\x82\xAC (U+20AC) is "
                      "outside code page 437"}}),
     ::testing::PrintToStringParamName());
-
-INSTANTIATE_TEST_SUITE_P(
-    Csv, ReaderRefusalTest,
-    ::testing::Values(
-        RefusalCase{"LineBreakInAFieldThenAGoodRow",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "tf,1,T,\"two\r\nlines\",,,,,\r\n"
-                                              "tf,2,F,\"one, line\",,,,,\r\n",
-                    {"2: a line break inside a field; a question is one line"},
-                    1},
-        RefusalCase{"StrayQuote",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "tf,1,T,say \"hi\",,,,,\r\n",
-                    {"2: a double quote inside a field that does not begin "
-                     "with one"}},
-        RefusalCase{"TextAfterClosingQuote",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "tf,1,T,\"hi\" there,,,,,\r\n",
-                    {"2: text after the closing double quote of a field"}},
-        RefusalCase{"QuoteNotClosed",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "tf,1,T,\"hi,,,,,\r\n",
-                    {"2: a quoted field is not closed"}},
-        RefusalCase{"UnknownKind",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "essay,1,,Write.,,,,,\r\n",
-                    {"2: the kind is neither tf nor mc"}},
-        RefusalCase{"TrueFalseWithChoices",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "tf,1,T,Q,a,b,c,,\r\n",
-                    {"2: a true/false question has no choices"}},
-        RefusalCase{"TrueFalseAnswer",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "tf,1,yes,Q,,,,,\r\n",
-                    {"2: the answer of a true/false question is T or F"}},
-        RefusalCase{"AnswerBeyondTheChoices",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "mc,1,d,Q,a,b,c,,\r\n",
-                    {"2: the answer d names none of the choices"}},
-        RefusalCase{"TwoChoices",
-                    ParseCsv,
-                    std::string(kCsvHeader) + "mc,1,a,Q,a,b,,,\r\n",
-                    {"2: 2 choices; a question has 3 to 5"}},
-        RefusalCase{"SemicolonsBetweenFields",
-                    ParseCsv,
-                    "kind;answer;question\r\ntf;T;Q\r\n",
-                    {"1: the fields are separated by semicolons; save the file "
-                     "with commas between them"}},
-        RefusalCase{"HeaderWithoutQuestion",
-                    ParseCsv,
-                    "answer,kind\r\nT,tf\r\n",
-                    {"1: the header row has no \"question\" column"}}),
-    ::testing::PrintToStringParamName());
-
-TEST(CsvWriteTest, QuotesFieldsWithCommasQuotesAndEdgeBlanks) {
-  const std::string csv = WriteCsv(
-      {{QuestionKind::kTrueFalse, 'T', "He said \"hi\", then left", {}, 1},
-       {QuestionKind::kMultipleChoice,
-        'b',
-        " edge ",
-        {"a,b", "", "\"q\""},
-        2}});
-  EXPECT_EQ(csv, std::string(kCsvHeader) +
-                     "tf,1,T,\"He said \"\"hi\"\", then left\",,,,,\r\n"
-                     "mc,2,b,\" edge \",\"a,b\",\"\",\"\"\"q\"\"\",,\r\n");
-  const ParsedQuestions parsed = ParseCsv(csv);
-  ASSERT_TRUE(parsed.refusals.empty()) << parsed.refusals[0].reason;
-  ASSERT_EQ(parsed.questions.size(), 2u);
-  EXPECT_EQ(parsed.questions[0].text, "He said \"hi\", then left");
-  EXPECT_EQ(parsed.questions[1].text, " edge ");
-  EXPECT_EQ(parsed.questions[1].choices,
-            (std::vector<std::string>{"a,b", "", "\"q\""}));
-}
-
-TEST(CsvReadTest, SpreadsheetForms) {
-  // Columns in another order, names in capitals, an extra column, LF line
-  // ends, a blank row, blanks around kind and answer, no choice e column.
-  const ParsedQuestions parsed = ParseCsv(
-      "\xEF\xBB\xBFQuestion,Kind,Notes,Answer,Choice A,Choice B,Choice C,"
-      "Choice D\n"
-      "Sky is blue,TF,easy, true ,,,,\n"
-      ",,,,,,,\n"
-      "Which?, mc ,,B,x,,z,\n");
-  ASSERT_TRUE(parsed.refusals.empty()) << parsed.refusals[0].reason;
-  ASSERT_EQ(parsed.questions.size(), 2u);
-  EXPECT_EQ(parsed.questions[0].kind, QuestionKind::kTrueFalse);
-  EXPECT_EQ(parsed.questions[0].answer, 'T');
-  EXPECT_EQ(parsed.questions[0].line, 2);
-  EXPECT_EQ(parsed.questions[1].answer, 'b');
-  EXPECT_EQ(parsed.questions[1].choices,
-            (std::vector<std::string>{"x", "", "z"}));
-  EXPECT_EQ(parsed.questions[1].line, 4);
-}
 
 TEST(AikenWriteTest, WhatAikenCannotHold) {
   EXPECT_TRUE(WhyAikenCannotHold({QuestionKind::kTrueFalse, 'T', "Q", {}}));
