@@ -3,6 +3,7 @@
 // emulators' own variables announce, and what stays as the type says.
 #include "platform/terminal/colour_forms.h"
 
+#include <curses.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -153,6 +154,56 @@ TEST(ColourFormsTest, TheNearest256ColoursAreCloseToThePcColours) {
           << "colour " << colour << " index " << index;
     }
   }
+}
+
+struct CellCase {
+  const char* name;
+  ColourForm form;
+  int foreground;
+  int background;
+  int pair;
+  bool bold;
+  bool reverse;
+  bool blank;
+};
+
+TEST(ColourFormsTest, ACellIsDrawnInThePairAndAttributesOfItsForm) {
+  const CellCase cases[] = {
+      {"DirectAnyColour", ColourForm::kDirect, 14, 1, 1 + 14 + 16, false, false,
+       false},
+      {"SixteenBright", ColourForm::kSixteen, 14, 1, 14 + 16, false, false,
+       false},
+      {"EightBrightIsBold", ColourForm::kEight, 14, 1, 6 + 8, true, false,
+       false},
+      {"EightBlackOnBlackIsABlankInGrey", ColourForm::kEight, 0, 0, 7, false,
+       false, true},
+      {"EightDarkGreyOnBlackKeepsItsCharacter", ColourForm::kEight, 8, 0, 7,
+       false, false, false},
+      // A blank, reversed off the screen's background: a title letter's
+      // block keeps its shape.
+      {"NoneTextInItsBackgroundIsABlank", ColourForm::kNone, 3, 3, 0, false,
+       true, true},
+      {"NoneBrightIsBold", ColourForm::kNone, 15, 0, 0, true, false, false},
+      {"NoneOtherBackgroundIsReversed", ColourForm::kNone, 0, 7, 0, false, true,
+       false},
+  };
+  for (const CellCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    wchar_t ch = L'x';
+    unsigned attrs = 0;
+    const int pair = ColourCell({c.form, 256}, c.foreground, c.background,
+                                /*screen_background=*/0, ch, attrs);
+    EXPECT_EQ(pair, c.pair);
+    EXPECT_EQ((attrs & A_BOLD) != 0, c.bold);
+    EXPECT_EQ((attrs & A_REVERSE) != 0, c.reverse);
+    EXPECT_EQ(ch, c.blank ? L' ' : L'x');
+  }
+}
+
+TEST(ColourFormsTest, APairBeyondWhatTheTerminalHasFallsBackToItsOwn) {
+  wchar_t ch = L'x';
+  unsigned attrs = 0;
+  EXPECT_EQ(ColourCell({ColourForm::kSixteen, 64}, 15, 7, 0, ch, attrs), 0);
 }
 
 }  // namespace
