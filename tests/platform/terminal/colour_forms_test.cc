@@ -1,6 +1,7 @@
 // Which terminal descriptions are tried for a terminal type, and how far the
 // colours may go: what TALNO_COLOURS forces, what COLORTERM and the terminal
-// emulators' own variables announce, and what stays as the type says.
+// emulators' own variables announce, and what stays as the type says; and
+// how a cell is drawn in each form.
 #include "platform/terminal/colour_forms.h"
 
 #include <curses.h>
