@@ -103,10 +103,12 @@ void ProbePrinter(Machine& machine, std::string_view probe_line) {
   } while (CheckPrinterReady(machine, PrinterCheck::kRetry) != kPrinterReady);
 }
 
+// The control codes (below 32, and 127) would drive the printer, not print.
 std::string OnPaper(std::string_view text) {
   std::string paper(text);
   for (char& c : paper) {
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) c = ' ';
   }
   return paper;
 }

@@ -52,7 +52,8 @@ struct Outcome {
   }
 };
 
-Outcome RunTraced(const Flow& flow, const std::vector<std::string>& strace_options) {
+Outcome RunTraced(const Flow& flow,
+                  const std::vector<std::string>& strace_options) {
   WorkFolder folder;
   for (const auto& [name, bytes] : flow.files) folder.Write(name, bytes);
   std::vector<std::string> arguments = {"-qq", "-o", folder.PathOf("trace")};
@@ -107,10 +108,10 @@ TEST_P(InterruptedCallsE2eTest, EveryCallInterruptedOnceChangesNothing) {
   ASSERT_GT(calls.size(), 20u) << plain.err;
   int failed = 0;
   for (const auto& [name, number] : calls) {
-    const Outcome interrupted =
-        RunTraced(flow, {"-e", "trace=" + name, "-e",
-                   "inject=" + name +
-                       ":error=EINTR:when=" + std::to_string(number)});
+    const Outcome interrupted = RunTraced(
+        flow,
+        {"-e", "trace=" + name, "-e",
+         "inject=" + name + ":error=EINTR:when=" + std::to_string(number)});
     if (!(interrupted == plain)) {
       ++failed;
       ADD_FAILURE() << name << " #" << number << " interrupted: exit "
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                            {{"new.gift", WithGift()["new.gift"]}},
                            {"import", "new.gift"}},
                       Flow{"Export", kBank, {"export"}},
-                      Flow{"ExportAsCsv", kBank, {"export", "--format", "csv"}}),
+                      Flow{
+                          "ExportAsCsv", kBank, {"export", "--format", "csv"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Bank lines written by another program may hold control characters (a form
-// feed, an escape, a tab): every printout gives each as a blank, so that no
-// printer control code goes out, while the screen shows its glyph.
+// feed, an escape, a tab, a delete): every printout gives each as a blank, so
+// that no printer control code goes out, while the screen shows its glyph.
 #include <string>
 #include <vector>
 
@@ -12,19 +12,21 @@
 namespace talno::testing {
 namespace {
 
-// A form feed and an escape in the text; a tab and an escape in a choice.
+// A form feed, an escape and a delete in the text; a tab, an escape and a
+// delete in the choices.
 const std::string kHostile =
     "Page\x0C"
-    "break \x1B[1mbold";
-const std::string kOnPaper = "Page break  [1mbold";
+    "break \x1B[1mbold\x7F";
+const std::string kOnPaper = "Page break  [1mbold ";
 
 class PrintedControlCodesTest : public GeneratorTest {
  protected:
   PrintedControlCodesTest()
       : GeneratorTest("T " + kHostile + "\r\n",
-                      {{3, 'b', kHostile, {"one\ttab", "\x1B", "three"}}}) {}
+                      {{3, 'b', kHostile, {"one\ttab", "\x1B", "three\x7F"}}}) {
+  }
 
-  // No byte below 32 but the line ends.
+  // No byte below 32 but the line ends, and no 127.
   static void ExpectNoControlCodes(const std::string& printed) {
     std::string without_line_ends;
     for (size_t i = 0; i < printed.size(); ++i) {
@@ -36,6 +38,7 @@ class PrintedControlCodesTest : public GeneratorTest {
     }
     for (char c : without_line_ends) {
       EXPECT_GE(static_cast<unsigned char>(c), 32) << ToHex(printed);
+      EXPECT_NE(static_cast<unsigned char>(c), 127) << ToHex(printed);
     }
   }
 };
@@ -52,7 +55,7 @@ TEST_F(PrintedControlCodesTest, FastPrintingPrintsThemAsBlanks) {
   ASSERT_EQ(RunScreen(FastPrintMultipleChoiceTest).outcome, Outcome::kReturned);
   EXPECT_NE(printer_.bytes.find("1, " + kOnPaper + "\r\n"), std::string::npos)
       << printer_.bytes;
-  EXPECT_NE(printer_.bytes.find("a,one tab\r\nb, \r\nc,three\r\n"),
+  EXPECT_NE(printer_.bytes.find("a,one tab\r\nb, \r\nc,three \r\n"),
             std::string::npos)
       << printer_.bytes;
   ExpectNoControlCodes(printer_.bytes);
@@ -66,7 +69,7 @@ TEST_F(PrintedControlCodesTest, ListingsPrintThemAsBlanksAndShowTheirGlyphs) {
       << printer_.bytes;
   ExpectNoControlCodes(printer_.bytes);
   // The screen shows the form feed and the escape as code page 437 glyphs.
-  EXPECT_NE(Row(1).find("Page♀break ←[1mbold"), std::string::npos) << Row(1);
+  EXPECT_NE(Row(1).find("Page♀break ←[1mbold⌂"), std::string::npos) << Row(1);
 
   printer_.bytes.clear();
   WriteMultipleChoiceBank();

@@ -67,7 +67,8 @@ std::string LastLine(int fd) {
   const size_t start = text.find_last_of('\n');
   std::string line = start == std::string::npos ? text : text.substr(start + 1);
   for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) c = ' ';
   }
   if (line.size() > kMessageLength) line.resize(kMessageLength);
   return line;
