@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bank/bank_scan.h"
+#include "platform/files/file_lock.h"
 #include "platform/files/file_names.h"
 #include "platform/files/journal_lock.h"
 #include "platform/files/rollback_journal.h"
@@ -158,10 +159,15 @@ std::string CheckCode(const ScannedBank& bank, int code,
 
 }  // namespace
 
+// The shared lock, as every reader takes it: a bank that may only be read
+// (a write-protected folder, files without write rights) is still shown,
+// and a journal left by a crash is rolled back first all the same.
 EditableBank ReadEditableBank(Machine& machine, QuestionKind kind) {
-  JournalLock lock(machine.files, machine.io, BankFileNames(kind)[0]);
+  std::optional<FileLock> lock =
+      FileLock::TryTake(machine.files, machine.io, BankFileNames(kind)[0],
+                        FileLock::Mode::kShared);
   EditableBank contents;
-  if (!lock.held()) return contents;
+  if (!lock) return contents;
   ScannedBank bank = ReadAndScanBank(machine.files, machine.io, kind);
   contents.exists = bank.files[0].has_value();
   contents.stopped = std::move(bank.stopped);
@@ -169,6 +175,7 @@ EditableBank ReadEditableBank(Machine& machine, QuestionKind kind) {
   for (ScannedQuestion& scanned : bank.questions) {
     contents.questions.push_back(std::move(scanned.question));
   }
+  lock->Release();
   return contents;
 }
 

@@ -2,6 +2,7 @@
 // leaves alone, what it refuses, and how many syncs it makes.
 #include "bank/bank_edits.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -75,6 +76,35 @@ TEST_F(BankEditsTest, ReadsBothKindsWhole) {
   EXPECT_EQ(mc.questions[3].text, "Q4");
   EXPECT_EQ(mc.questions[3].choices,
             (std::vector<std::string>{"Q4/1", "Q4/2", "Q4/3", "Q4/4", "Q4/5"}));
+}
+
+// A write-protected disk: every open for writing fails.
+class ReadOnlyHost : public FaultyFileHost {
+ public:
+  int Open(const std::string& path, int flags, int mode) override {
+    if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0) {
+      return -EROFS;
+    }
+    return FaultyFileHost::Open(path, flags, mode);
+  }
+};
+
+TEST_F(BankEditsTest, AWriteProtectedBankIsReadAndAChangeEndsTheProgram) {
+  WriteMultipleChoice();
+  ReadOnlyHost host;
+  UseFileHost(host);
+  const auto before = Files();
+  const EditableBank bank =
+      ReadEditableBank(machine(), QuestionKind::kMultipleChoice);
+  EXPECT_EQ(bank.stopped, "");
+  EXPECT_EQ(bank.questions.size(), 4u);
+  try {
+    RemoveQuestion(machine(), QuestionKind::kMultipleChoice, 1);
+    ADD_FAILURE() << "the change did not end the program";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code(), kDiskWriteProtected);
+  }
+  EXPECT_EQ(Files(), before);
 }
 
 TEST_F(BankEditsTest, AMissingBankDoesNotExistAndRefusesChanges) {
