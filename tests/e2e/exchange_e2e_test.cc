@@ -4,10 +4,12 @@
 // fast-printing generator; two imports into one folder at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -15,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/e2e_steps.h"
@@ -411,6 +414,56 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
     EXPECT_EQ(CodesTold(*told), landed[name]) << *told;
   }
 }
+
+// An import of both kinds while another program holds the lock on
+// mcquest.dat: the true/false questions are added, then the import waits;
+// a hang-up or terminate ends it with the line that tells what was added,
+// and the multiple-choice bank is as it was.
+class ImportSignalE2eTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ImportSignalE2eTest, SaysWhatWasAddedWhenEndedWaitingForALock) {
+  WorkFolder folder;
+  for (const char* name :
+       {"mcquest.dat", "mcchoice.001", "mcchoice.002", "mcchoice.003"}) {
+    folder.Write(name, "");
+  }
+  folder.Write("both.gift", "A {T}\n\nB {F}\n\nQ {~1 =2 ~3}\n");
+  const int other =
+      ::open(folder.PathOf("mcquest.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
+    const int out = ::open("out", O_WRONLY | O_CREAT, 0600);
+    if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(97);
+    ::execl(TALNO_BINARY, TALNO_BINARY, "import", "both.gift",
+            static_cast<char*>(nullptr));
+    ::_exit(98);
+  }
+  // The true/false commit is done when its lines are there.
+  for (int i = 0; i < 500 && folder.Read("tfquest.dat") != "T A\r\nF B\r\n";
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(folder.Read("tfquest.dat"), "T A\r\nF B\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(::kill(pid, GetParam()), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(other);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam());
+  EXPECT_EQ(folder.Read("out"),
+            "Added 2 true/false questions (codes 1-2) and 0 multiple-choice "
+            "questions.\n");
+  EXPECT_EQ(folder.Read("mcquest.dat"), "");
+  EXPECT_EQ(folder.Read("mcchoice.001"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ImportSignalE2eTest,
+                         ::testing::Values(SIGHUP, SIGTERM));
 
 }  // namespace
 }  // namespace talno::e2e

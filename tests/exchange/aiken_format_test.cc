@@ -126,7 +126,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseAiken,
                     "Q\nA. 1\nB. \xE2\x82\xAC 2\nC. 3\nANSWER: A\n",
                     {"3: choice b: the character \xE2\x82\xAC (U+20AC) is "
-                     "outside code page 437"}}),
+                     "outside code page 437"}},
+        // As teachers type it: small letters, the answer line too, and the
+        // answer written as its choice is.
+        RefusalCase{"SmallLettersAndBracketedAnswers",
+                    ParseAiken,
+                    "q\na. 1\nb. 2\nc. 3\nanswer: b\n\n"
+                    "R\nA) 1\nB) 2\nC) 3\nANSWER: C)\n\n"
+                    "S\nA. 1\nB. 2\nC. 3\nAnswer: a.\n",
+                    {},
+                    3},
+        // One question that goes wrong is one refusal, however it goes on.
+        RefusalCase{"AQuestionRefusedOnce",
+                    ParseAiken,
+                    "Q\na. 1\nb. 2\nanswer: b\n",
+                    {"1: 2 choices; a question has 3 to 5"}}),
     ::testing::PrintToStringParamName());
 
 TEST(AikenWriteTest, WhatAikenCannotHold) {

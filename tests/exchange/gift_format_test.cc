@@ -3,12 +3,16 @@
 #include "exchange/gift_format.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <array>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/exchange_test.h"
+#include "support/temp_folder.h"
 
 namespace talno::testing {
 namespace {
@@ -257,6 +261,58 @@ TEST(GiftWriteTest, NamesAnswersAndEscapes) {
     EXPECT_EQ(parsed.questions[i].text, questions[i].text);
     EXPECT_EQ(parsed.questions[i].choices, questions[i].choices);
   }
+}
+
+// What other GIFT readers refuse or read otherwise, and what they read as
+// written; the choices are b, c and d of "x", "y", "z" with one replaced.
+TEST(GiftWriteTest, LeavesOutWhatOtherReadersMisread) {
+  const struct {
+    const char* text;
+    const char* choice;
+    bool held;
+  } cases[] = {
+      {"Q", "", false},          {"Q", "  ", false},
+      {"[html] Q", "x", false},  {" [markdown]Q", "x", false},
+      {"[plain]", "x", false},   {"[moodle] Q", "x", false},
+      {"Q", "%50% half", false}, {"Q", " %x%", false},
+      {"Q", "[html]x", false},   {"Q", "50%", true},
+      {"Q", "% alone", true},    {"[b] Q", "x", true},
+      {"%50% Q", "x", true},     {"", "x", true},
+      {"Q", " x ", true},        {"a [html] b", "c [plain]", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.choice);
+    const ExchangeQuestion question{
+        QuestionKind::kMultipleChoice, 'a', c.text, {"a", c.choice, "z"}, 3};
+    EXPECT_EQ(!WhyGiftCannotHold(question).has_value(), c.held);
+  }
+  const ExchangeQuestion empty{
+      QuestionKind::kMultipleChoice, 'a', "Q", {"a", "", "z"}, 3};
+  EXPECT_EQ(WhyGiftCannotHold(empty),
+            "its choice b is empty, which GIFT cannot hold (an answer has a "
+            "text)");
+}
+
+// A weight's decimal point is a point in every locale: where the comma is
+// the decimal mark, %0.5% is still half a percent (partial credit).
+TEST(GiftReadTest, WeightsReadTheSameInADecimalCommaLocale) {
+  TempFolder folder;
+  const std::string locales = folder.path() + "/locales";
+  const std::string make = "localedef -i de_DE -f UTF-8 '" + locales +
+                           "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(("mkdir -p '" + locales + "' && " + make).c_str()) != 0) {
+    GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 here";
+  }
+  ASSERT_EQ(::setenv("LOCPATH", locales.c_str(), 1), 0);
+  const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  ASSERT_NE(set, nullptr);
+  const ParsedQuestions parsed = ParseGift("Q {~%0.5%a =b ~c}\n");
+  std::setlocale(LC_NUMERIC, "C");
+  ::unsetenv("LOCPATH");
+  ASSERT_EQ(parsed.refusals.size(), 1u);
+  EXPECT_EQ(parsed.refusals[0].reason,
+            "an answer worth 0.5%: partial credit, which the bank cannot "
+            "hold (one right answer, the others wrong)");
 }
 
 }  // namespace
