@@ -54,7 +54,9 @@ sanitize: setup
 
 # The probes at length. `make fuzz` drives the whole program with random keys
 # for FUZZ_SECONDS under the sanitizers (FUZZ_SEED picks the run), then runs
-# each libFuzzer target of fuzz/ for FUZZ_SECONDS (clang, build-fuzz/);
+# each libFuzzer target of fuzz/ for FUZZ_SECONDS (clang, build-fuzz/), and
+# again with inputs up to FUZZ_MAX_LEN bytes (1 MiB) and FUZZ_TIMEOUT
+# seconds (10) an input, which finds a reader slower than linear;
 # `make fuzz-ci` runs each libFuzzer target FUZZ_CI_RUNS times from its
 # committed corpus with a fixed seed, as CI does;
 # `make faults` breaks every file call of every flow in turn.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +31,13 @@ struct Format {
   std::string (*write)(const std::vector<ExchangeQuestion>&);
   ParsedQuestions (*parse)(std::string_view);
   bool holds_true_false;
+  ReaderMaker make_reader;
 };
 
-const Format kFormats[] = {{"gift", WriteGift, ParseGift, true},
-                           {"aiken", WriteAiken, ParseAiken, false},
-                           {"csv", WriteCsv, ParseCsv, true}};
+const Format kFormats[] = {
+    {"gift", WriteGift, ParseGift, true, MakeGiftReader},
+    {"aiken", WriteAiken, ParseAiken, false, MakeAikenReader},
+    {"csv", WriteCsv, ParseCsv, true, MakeCsvReader}};
 
 const char* const kFiles[] = {kTrueFalseQuestionFile,
                               kMultipleChoiceQuestionFile, "mcchoice.001",
@@ -106,9 +109,33 @@ void CheckExportOfBank(std::string_view input) {
   }
 }
 
+// The same text fed in pieces of `piece` bytes, as an import feeds a file.
+ParsedQuestions InPieces(const Format& format, std::string_view text,
+                         size_t piece) {
+  ParsedQuestions parsed;
+  const std::unique_ptr<FormatReader> reader = format.make_reader(parsed);
+  for (size_t at = 0; at < text.size(); at += piece) {
+    reader->Feed(text.substr(at, piece));
+  }
+  reader->Finish();
+  return parsed;
+}
+
+bool SameRefusals(const std::vector<Refusal>& a,
+                  const std::vector<Refusal>& b) {
+  return a == b;
+}
+
 void CheckReadersOnText(std::string_view text) {
+  // Pieces of 1 to 16 bytes, chosen by the input.
+  const size_t piece =
+      text.empty() ? 1 : 1 + static_cast<uint8_t>(text[0]) % 16;
   for (const Format& format : kFormats) {
     const ParsedQuestions parsed = format.parse(text);
+    const ParsedQuestions pieces = InPieces(format, text, piece);
+    Expect(SameQuestions(parsed.questions, pieces.questions) &&
+               SameRefusals(parsed.refusals, pieces.refusals),
+           "a reader fed in pieces read otherwise than fed the whole text");
     for (const ExchangeQuestion& question : parsed.questions) {
       Expect(!WhyNotWritable(question),
              "a reader accepted a question the bank cannot hold");

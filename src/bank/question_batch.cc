@@ -133,10 +133,10 @@ int64_t QuestionBatch::Count(QuestionKind kind) const {
                                           : multiple_choice_.lines();
 }
 
-CodeRange QuestionBatch::Commit(QuestionKind kind) {
-  CodeRange codes;
-  codes.count = Count(kind);
-  if (codes.count == 0) return codes;
+void QuestionBatch::Commit(QuestionKind kind, CodeRange& codes) {
+  codes = CodeRange{};
+  const int64_t count = Count(kind);
+  if (count == 0) return;
   const bool true_false = kind == QuestionKind::kTrueFalse;
   TextFile true_false_file(host_, io_, kTrueFalseQuestionFile);
   MultipleChoiceFiles multiple_choice = MultipleChoiceFiles::Bank(host_, io_);
@@ -154,8 +154,7 @@ CodeRange QuestionBatch::Commit(QuestionKind kind) {
     lock = OpenBankLockedForAdding(files, lines);
     if (!lock) Fail(io_, ENOENT, false);
   }
-  // Under the lock: the lines before the new ones give the first code.
-  codes.first = lines + 1;
+
   const off_t question_length = questions.WrittenLength();
   std::vector<off_t> choice_lengths;
   for (size_t i = 1; i < files.size(); ++i) {
@@ -171,6 +170,8 @@ CodeRange QuestionBatch::Commit(QuestionKind kind) {
     questions.Sync();
     questions.Overwrite(question_length, first);
     questions.Sync();
+    // Under the lock, the lines before the new ones gave the first code.
+    codes = CodeRange{lines + 1, count};
   } catch (...) {
     // As a save: the choices go only once the question lines are gone.
     const bool lines_gone =
@@ -182,7 +183,6 @@ CodeRange QuestionBatch::Commit(QuestionKind kind) {
   }
   lock->Release();
   for (TextFile* file : files) file->Close();
-  return codes;
 }
 
 }  // namespace talno

@@ -80,10 +80,12 @@ class QuestionBatch {
   // Adds the staged questions of `kind` at the end of the bank of the
   // current folder as one commit (see above), creating a bank that does not
   // exist yet choice files first, so that another program never finds the
-  // question file without them. Returns the codes they got (none when none
-  // were staged). A failure cuts the files back as a save does, and the
-  // RuntimeError goes on.
-  CodeRange Commit(QuestionKind kind);
+  // question file without them. `codes` is set to the codes they got (none
+  // when none were staged) as soon as they are durable, so that it tells
+  // them when a failure after that (an unlock, a close) ends the command.
+  // A failure before cuts the files back as a save does; the RuntimeError
+  // goes on either way.
+  void Commit(QuestionKind kind, CodeRange& codes);
 
  private:
   FileHost& host_;

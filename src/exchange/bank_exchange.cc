@@ -100,8 +100,8 @@ void BankImport::Stage(const ExchangeQuestion& question) {
 }
 
 void BankImport::Commit(AddedCodes& added) {
-  added.true_false = batch_.Commit(QuestionKind::kTrueFalse);
-  added.multiple_choice = batch_.Commit(QuestionKind::kMultipleChoice);
+  batch_.Commit(QuestionKind::kTrueFalse, added.true_false);
+  batch_.Commit(QuestionKind::kMultipleChoice, added.multiple_choice);
 }
 
 void AddToBank(FileHost& host, IoStatus& io,

@@ -114,7 +114,8 @@ TEST_F(BankDurabilityTest, BatchSyncsItsChoicesThenCommitsItsLinesAtOnce) {
   QuestionBatch batch(host, machine().io);
   AddTo(batch, kBatch);
   const size_t staged = host.log.size();
-  const CodeRange codes = batch.Commit(QuestionKind::kMultipleChoice);
+  CodeRange codes;
+  batch.Commit(QuestionKind::kMultipleChoice, codes);
   EXPECT_EQ(codes.first, 2);
   EXPECT_EQ(codes.count, 3);
   std::vector<std::string> bank_calls;
@@ -160,7 +161,8 @@ TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
                 .file = "mcquest.dat",
                 .after = write,
                 .kill = true});
-      batch.Commit(QuestionKind::kMultipleChoice);
+      CodeRange codes;
+      batch.Commit(QuestionKind::kMultipleChoice, codes);
     } catch (const RuntimeError& error) {
       EXPECT_TRUE(host.dead()) << error.what();
     }
@@ -200,7 +202,8 @@ TEST_F(BankDurabilityTest, BatchMakesAMissingBankQuestionFileLast) {
   UseFileHost(host);
   QuestionBatch batch(host, machine().io);
   AddTo(batch, kBatch);
-  batch.Commit(QuestionKind::kMultipleChoice);
+  CodeRange codes;
+  batch.Commit(QuestionKind::kMultipleChoice, codes);
   std::vector<std::string> created;
   for (const std::string& call : host.log) {
     if (call.rfind("sync folder", 0) == 0) break;
@@ -381,7 +384,8 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
           host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
           QuestionBatch batch(host, machine().io);
           AddTo(batch, kBatch);
-          batch.Commit(QuestionKind::kMultipleChoice);
+          CodeRange codes;
+          batch.Commit(QuestionKind::kMultipleChoice, codes);
         } else {
           host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
           CreateBank(bank.All());

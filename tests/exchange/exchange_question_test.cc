@@ -22,7 +22,8 @@ std::string Described(const ParsedQuestions& parsed) {
   for (const ExchangeQuestion& question : parsed.questions) {
     out += std::to_string(question.line) + " " + question.answer + " [" +
            question.text + "]";
-    for (const std::string& choice : question.choices) out += " [" + choice + "]";
+    for (const std::string& choice : question.choices)
+      out += " [" + choice + "]";
     out += "\n";
   }
   for (const Refusal& refusal : parsed.refusals) {
@@ -47,21 +48,25 @@ TEST(ReaderPiecesTest, AnyPiecesReadAsTheWholeFile) {
     ReaderMaker make;
     std::string file;
   } cases[] = {
-      {MakeGiftReader, "\xEF\xBB\xBF::TF 1:: A {T}\r\n\r\n"
-                       "// note\r\n::Q:: Which?\r\n{\r\n ~1 # no\r\n =2\r\n"
-                       " ~3\r\n}\r\n\r\nB {=x}\r\n\r\nC {~1 =2 ~3}\nD {F}"},
+      {MakeGiftReader,
+       "\xEF\xBB\xBF::TF 1:: A {T}\r\n\r\n"
+       "// note\r\n::Q:: Which?\r\n{\r\n ~1 # no\r\n =2\r\n"
+       " ~3\r\n}\r\n\r\nB {=x}\r\n\r\nC {~1 =2 ~3}\nD {F}"},
       {MakeGiftReader, "\xEF\xBB"},  // a mark cut short is text
-      {MakeAikenReader, "\xEF\xBB\xBFQ\r\nA. 1\r\nB) 2\r\nC. 3\r\nANSWER: B\r\n"
-                        "\r\nR\nA. 1\nC. 2\nANSWER: A\n\nS\na. x\nb. y\n"
-                        "c. z\nanswer: c)"},
-      {MakeCsvReader, "\xEF\xBB\xBF" "kind,code,answer,question,choice a,"
-                      "choice b,choice c\r\n"
-                      "tf,1,T,\"two\r\nlines\",,,\r\n"
-                      "mc,2,b,\"a \"\"q\"\", ok\",x,\"\",z\r"
-                      "tf,3,F,say \"hi\",,,\n\r\n"
-                      "tf,4,T,\"after\" text,,,\n"
-                      "mc,5,a,Q,1,2,3\r\n"
-                      "tf,6,T,\"never closed,,,\r\nmore"},
+      {MakeAikenReader,
+       "\xEF\xBB\xBFQ\r\nA. 1\r\nB) 2\r\nC. 3\r\nANSWER: B\r\n"
+       "\r\nR\nA. 1\nC. 2\nANSWER: A\n\nS\na. x\nb. y\n"
+       "c. z\nanswer: c)"},
+      {MakeCsvReader,
+       "\xEF\xBB\xBF"
+       "kind,code,answer,question,choice a,"
+       "choice b,choice c\r\n"
+       "tf,1,T,\"two\r\nlines\",,,\r\n"
+       "mc,2,b,\"a \"\"q\"\", ok\",x,\"\",z\r"
+       "tf,3,F,say \"hi\",,,\n\r\n"
+       "tf,4,T,\"after\" text,,,\n"
+       "mc,5,a,Q,1,2,3\r\n"
+       "tf,6,T,\"never closed,,,\r\nmore"},
       {MakeCsvReader, "kind;code;answer\r\ntf;1;T\r\n"},
   };
   for (const auto& c : cases) {

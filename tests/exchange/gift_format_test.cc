@@ -3,7 +3,6 @@
 #include "exchange/gift_format.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <clocale>
@@ -307,8 +306,8 @@ TEST(GiftReadTest, WeightsReadTheSameInADecimalCommaLocale) {
   const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   ASSERT_NE(set, nullptr);
   const ParsedQuestions parsed = ParseGift("Q {~%0.5%a =b ~c}\n");
-  std::setlocale(LC_NUMERIC, "C");
-  ::unsetenv("LOCPATH");
+  EXPECT_NE(std::setlocale(LC_NUMERIC, "C"), nullptr);
+  EXPECT_EQ(::unsetenv("LOCPATH"), 0);
   ASSERT_EQ(parsed.refusals.size(), 1u);
   EXPECT_EQ(parsed.refusals[0].reason,
             "an answer worth 0.5%: partial credit, which the bank cannot "

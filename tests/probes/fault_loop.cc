@@ -9,9 +9,10 @@
 // takes the next question saved.
 //
 //   talno_fault_loop [--slice]
-// --slice runs the kill at every write of one save of each kind and the kill
-// at every call of each of the editor's changes (edit_faults.h; the part
-// `make test` runs). Prints the counts; exits 1 when a run broke a rule.
+// --slice runs the kill at every write of one save of each kind and of an
+// import's batched commit (import_faults.h), and the kill at every call of
+// each of the editor's changes (edit_faults.h; the part `make test` runs).
+// Prints the counts; exits 1 when a run broke a rule.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "bank/question_bank.h"
 #include "platform/machine.h"
 #include "probes/edit_faults.h"
+#include "probes/import_faults.h"
 #include "probes/probe_run.h"
 #include "support/bank_check.h"
 #include "support/faulty_file_host.h"
@@ -298,6 +300,7 @@ int Main(int argc, char** argv) {
     total.other_end += counts.other_end;
   }
   ok &= RunEditFaults(slice);
+  ok &= RunImportFaults(slice);
   std::printf(
       "%-32s runs %5d  faults %5d  survived %5d  misaligned %d  lost %d"
       "  (another way %d)\n",
