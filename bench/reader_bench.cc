@@ -145,8 +145,10 @@ void WriteBankFiles(const std::string& input, bool multiple_choice) {
       static_cast<size_t>(std::count(input.begin(), input.end(), '\r'));
   std::ofstream choices("mcchoice.001", std::ios::binary);
   for (size_t i = 0; i < lines; ++i) choices << "3\r\n4\r\n5\r\n";
-  std::ofstream("mcchoice.002", std::ios::binary);
-  std::ofstream("mcchoice.003", std::ios::binary);
+  // The other choice files exist, empty.
+  for (const char* empty : {"mcchoice.002", "mcchoice.003"}) {
+    std::ofstream file(empty, std::ios::binary);
+  }
 }
 
 enum class Files { kNone, kTrueFalse, kMultipleChoice };
@@ -192,7 +194,7 @@ void Register(const char* name, const Reader& read, Shape shape,
       name,
       [=](benchmark::State& state) { Run(state, read, shape, bank_file); })
       ->Arg(1024)
-      ->Arg(64 * 1024)
+      ->Arg(int64_t{64} * 1024)
       ->Arg(static_cast<int64_t>(kMiB))
       ->Arg(static_cast<int64_t>(16 * kMiB))
       ->UseManualTime()

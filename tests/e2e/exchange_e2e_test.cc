@@ -4,7 +4,6 @@
 // fast-printing generator; two imports into one folder at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -428,10 +427,14 @@ TEST_P(ImportSignalE2eTest, SaysWhatWasAddedWhenEndedWaitingForALock) {
     folder.Write(name, "");
   }
   folder.Write("both.gift", "A {T}\n\nB {F}\n\nQ {~1 =2 ~3}\n");
+  // The bank's lock: an exclusive open-file-description lock.
   const int other =
-      ::open(folder.PathOf("mcquest.dat").c_str(), O_RDONLY | O_CLOEXEC);
+      ::open(folder.PathOf("mcquest.dat").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &whole), 0);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {

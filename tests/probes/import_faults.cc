@@ -199,23 +199,23 @@ const OpFault kOpFaults[] = {
 bool RunImportFaults(bool slice) {
   bool ok = true;
   Counts counts;
-    if (slice) {
-      EveryNOfImport({.op = FileOp::kWrite, .kill = true}, counts, ok,
-                     "kill at write");
-    } else {
-      for (const OpFault& op : kOpFaults) {
-        EveryNOfImport({.op = op.op, .error = op.error, .once = true}, counts,
-                       ok, std::string(op.name) + " fails once");
-        EveryNOfImport({.op = op.op, .error = op.error}, counts, ok,
-                       std::string(op.name) + " fails from then on");
-      }
-      EveryNOfImport({.op = FileOp::kAny, .kill = true}, counts, ok,
-                     "kill at call");
+  if (slice) {
+    EveryNOfImport({.op = FileOp::kWrite, .kill = true}, counts, ok,
+                   "kill at write");
+  } else {
+    for (const OpFault& op : kOpFaults) {
+      EveryNOfImport({.op = op.op, .error = op.error, .once = true}, counts, ok,
+                     std::string(op.name) + " fails once");
+      EveryNOfImport({.op = op.op, .error = op.error}, counts, ok,
+                     std::string(op.name) + " fails from then on");
     }
-    std::printf(
-        "%-32s runs %5d  faults %5d  survived %5d  misaligned %d  lost %d\n",
-        "batched import", counts.runs, counts.faults, counts.survived,
-        counts.misaligned, counts.lost);
+    EveryNOfImport({.op = FileOp::kAny, .kill = true}, counts, ok,
+                   "kill at call");
+  }
+  std::printf(
+      "%-32s runs %5d  faults %5d  survived %5d  misaligned %d  lost %d\n",
+      "batched import", counts.runs, counts.faults, counts.survived,
+      counts.misaligned, counts.lost);
   return ok;
 }
 
