@@ -33,6 +33,9 @@ struct SessionOptions {
   // Standard input from /dev/null instead of the terminal (output and
   // errors still go to the terminal).
   bool stdin_from_null = false;
+  // The terminal honours the window-size request (CSI 8 ; rows ; columns t)
+  // as xterm-like emulators do: it takes that size at once.
+  bool honour_size_request = false;
 };
 
 // Ends the test program at once with `what` and errno on standard error:

@@ -272,6 +272,7 @@ void PtySession::Feed(const char* bytes, size_t length) {
     if (byte == 0x1b) {
       const size_t next = CopyEscape(unfed_, at, last_character_, fed);
       if (next == std::string::npos) break;
+      NoteSizeRequest(std::string_view(unfed_).substr(at, next - at));
       at = next;
       continue;
     }
@@ -284,6 +285,19 @@ void PtySession::Feed(const char* bytes, size_t length) {
   }
   unfed_.erase(0, at);
   vterm_input_write(vterm_, fed.data(), fed.size());
+}
+
+void PtySession::NoteSizeRequest(std::string_view sequence) {
+  constexpr std::string_view kStart = "\x1b[8;";
+  if (sequence.substr(0, kStart.size()) != kStart || sequence.back() != 't') {
+    return;
+  }
+  const std::string numbers(
+      sequence.substr(kStart.size(), sequence.size() - kStart.size() - 1));
+  const size_t semicolon = numbers.find(';');
+  if (semicolon == std::string::npos) return;
+  size_request_.emplace(std::stoi(numbers.substr(semicolon + 1)),
+                        std::stoi(numbers.substr(0, semicolon)));
 }
 
 bool PtySession::Pump(milliseconds timeout) {
@@ -309,6 +323,11 @@ bool PtySession::Pump(milliseconds timeout) {
       output_closed_ = true;  // EIO: every holder of the terminal is gone
       break;
     }
+  }
+  if (size_request_ && options_.honour_size_request) {
+    const auto [columns, rows] = *size_request_;
+    size_request_.reset();
+    Resize(columns, rows);
   }
   Reap(false);
   return got;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/child_process.h"
@@ -147,6 +148,8 @@ class PtySession {
   // Reads output for at most `timeout`; returns false when nothing came.
   bool Pump(milliseconds timeout);
   void Feed(const char* bytes, size_t length);
+  // Notes a window-size request among the program's escape sequences.
+  void NoteSizeRequest(std::string_view sequence);
   void Reap(bool block);
   static int OnPushLine(int columns, const VTermScreenCell* cells, void* user);
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
@@ -166,7 +169,10 @@ class PtySession {
   bool output_closed_ = false;
   bool cursor_visible_ = true;
   std::string output_;
-  std::string unfed_;           // output not given to the emulator yet
+  std::string unfed_;  // output not given to the emulator yet
+  // A window-size request the program sent, as columns and rows, not yet
+  // honoured.
+  std::optional<std::pair<int, int>> size_request_;
   std::string last_character_;  // the last character it was given
   std::vector<std::string> scrolled_off_;
 };

@@ -249,14 +249,22 @@ TEST(TerminalE2eTest, ASmallTerminalShowsANoticeAndTheScreenComesBack) {
   std::vector<std::string> title;
   for (int row = 1; row <= 25; ++row) title.push_back(session.Row(row));
 
-  const std::string notice =
-      "TALNO needs a terminal of at least 80 columns and 25 rows.";
+  // It says how large the window must be, how large it is, and that it can
+  // be made larger; on a narrow one it goes on over the next rows.
   session.Resize(79, 25);
-  ASSERT_TRUE(session.WaitForRow(1, notice)) << session.Dump();
+  ASSERT_TRUE(session.WaitForRow(1,
+                                 "TALNO needs a window of at least 80x25 (this "
+                                 "one is 79x25): make it larger."))
+      << session.Dump();
   EXPECT_EQ(session.FindRow("Press any key"), 0) << session.Dump();
   session.Resize(80, 24);
-  ASSERT_TRUE(session.WaitForRow(1, notice)) << session.Dump();
-
+  ASSERT_TRUE(session.WaitForRow(1, "(this one is 80x24): make it larger."))
+      << session.Dump();
+  session.Resize(30, 25);
+  ASSERT_TRUE(session.WaitForRow(3, "30x25): make it larger."))
+      << session.Dump();
+  EXPECT_EQ(session.Row(1), "TALNO needs a window of at    ");
+  EXPECT_EQ(session.Row(2), "least 80x25 (this one is      ");
   session.Resize(80, 25);
   ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
   for (int row = 1; row <= 25; ++row) {
@@ -267,14 +275,45 @@ TEST(TerminalE2eTest, ASmallTerminalShowsANoticeAndTheScreenComesBack) {
   EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
 }
 
+// Started in a window of 80x24 (where terminal emulators open), it asks the
+// terminal for 80x25: one that honours the request shows the title screen
+// without a notice in between.
+TEST(TerminalE2eTest, StartedTooSmallItAsksTheTerminalToGrow) {
+  SessionOptions options;
+  options.rows = 24;
+  options.honour_size_request = true;
+  PtySession session(options);
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  EXPECT_NE(session.Output().find("\x1b[8;25;80t"), std::string::npos);
+  EXPECT_EQ(session.Output().find("TALNO needs"), std::string::npos);
+  EXPECT_EQ(session.Text(1, 1, 1), "╔");
+  session.Send("q");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
+}
+
+// A wider window keeps its width: only the rows are asked for.
+TEST(TerminalE2eTest, TheSizeAskedForKeepsAWiderWindowWide) {
+  SessionOptions options;
+  options.columns = 100;
+  options.rows = 20;
+  options.honour_size_request = true;
+  PtySession session(options);
+  session.Start();
+  ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();
+  EXPECT_NE(session.Output().find("\x1b[8;25;100t"), std::string::npos);
+}
+
 TEST(TerminalE2eTest, StartedTooSmallItWaitsForTheTerminalToGrow) {
   SessionOptions options;
   options.rows = 24;
-  PtySession session(options);
+  PtySession session(options);  // a terminal that ignores the request
   session.Start();
-  ASSERT_TRUE(session.WaitForRow(
-      1, "TALNO needs a terminal of at least 80 columns and 25 rows."))
+  ASSERT_TRUE(session.WaitForRow(1,
+                                 "TALNO needs a window of at least 80x25 (this "
+                                 "one is 80x24): make it larger."))
       << session.Dump();
+  EXPECT_NE(session.Output().find("\x1b[8;25;80t"), std::string::npos);
   EXPECT_EQ(session.FindRow("Press any key"), 0);
   session.Resize(90, 30);
   ASSERT_TRUE(session.WaitForRow(22, "Press any key")) << session.Dump();

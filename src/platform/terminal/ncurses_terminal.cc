@@ -17,6 +17,8 @@
 #include <cwchar>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/end_request.h"
@@ -30,8 +32,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kNotice[] =
-    "TALNO needs a terminal of at least 80 columns and 25 rows.";
+// What the program shows while the terminal is smaller than its screen.
+std::string NoticeText(int width, int height) {
+  return "TALNO needs a window of at least 80x25 (this one is " +
+         std::to_string(width) + "x" + std::to_string(height) +
+         "): make it larger.";
+}
+
+// `text` in lines of at most `width` characters, broken at blanks where it
+// can be.
+std::vector<std::string> Wrapped(const std::string& text, int width) {
+  std::vector<std::string> parts;
+  std::string_view rest = text;
+  const auto most = static_cast<size_t>(std::max(width, 1));
+  while (rest.size() > most) {
+    size_t cut = rest.rfind(' ', most);
+    if (cut == std::string_view::npos || cut == 0) cut = most;
+    parts.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  parts.emplace_back(rest);
+  return parts;
+}
 
 // A string capability of the terminal, or null when it has none (tigetstr
 // marks a name that is not a string capability with (char*)-1).
@@ -211,6 +234,10 @@ void NcursesTerminal::Show(const ScreenModel& screen) {
   latest_ = &screen;
   change_pending_ = false;
   if (screen_ == nullptr) return;
+  if (!size_asked_) {
+    size_asked_ = true;
+    if (too_small_) AskForSize();
+  }
   if (too_small_) {
     if (!notice_shown_) ShowNotice();
     return;
@@ -270,12 +297,37 @@ void NcursesTerminal::Paint() {
   throw RuntimeError(CodeForErrno(error != 0 ? error : EIO, true));
 }
 
+// The window-size request of xterm-like terminals (CSI 8 ; rows ; columns t),
+// for at least 80x25 and no less than the terminal has; then a short wait
+// for the resize it brings. A terminal that does not honour it changes
+// nothing, and the notice comes.
+void NcursesTerminal::AskForSize() {
+  const std::string request =
+      "\x1b[8;" + std::to_string(std::max<int>(LINES, ScreenModel::kRows)) +
+      ";" + std::to_string(std::max<int>(COLS, ScreenModel::kColumns)) + "t";
+  // A terminal that is gone is found by the next paint, which reports it.
+  (void)std::fputs(request.c_str(), out_);
+  (void)std::fflush(out_);
+  const auto deadline = Clock::now() + kResizeWait;
+  while (too_small_) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    Wait(static_cast<int>(left.count()), false);
+    AnswerNotes();
+  }
+}
+
 void NcursesTerminal::ShowNotice() {
   werase(stdscr);
   wattrset(stdscr, A_NORMAL);
-  mvwaddnstr(stdscr, 0, 0, kNotice, COLS);
-  wmove(stdscr, 0,
-        std::min<int>(static_cast<int>(sizeof kNotice) - 1, COLS - 1));
+  const std::vector<std::string> parts = Wrapped(NoticeText(COLS, LINES), COLS);
+  int row = 0;
+  for (; row < static_cast<int>(parts.size()) && row < LINES; ++row) {
+    mvwaddnstr(stdscr, row, 0, parts[row].c_str(), COLS);
+  }
+  wmove(stdscr, row - 1,
+        std::min<int>(static_cast<int>(parts[row - 1].size()), COLS - 1));
   notice_shown_ = true;
   painted_ = false;
   Paint();

@@ -38,6 +38,9 @@ class NcursesTerminal : public Terminal {
   static constexpr std::chrono::milliseconds kRepaintInterval{30};
   // How long a lone Esc waits for the rest of a key sequence.
   static constexpr std::chrono::milliseconds kEscapeDelay{25};
+  // How long a terminal that starts too small is given to honour the
+  // request for 80x25 before the notice comes.
+  static constexpr std::chrono::milliseconds kResizeWait{400};
 
   // Takes over the terminal on `in` and `out` (any stream: the benchmark
   // points `out` at a pseudo-terminal it reads). The signal handlers
@@ -84,6 +87,7 @@ class NcursesTerminal : public Terminal {
   void Render(const Cell& cell, int screen_background, void* cchar) const;
   void Paint();
   void ShowNotice();
+  void AskForSize();
   void WriteControl(const char* capability);
   // Acts on what signals left: an end, a stop, a continue, a resize.
   void AnswerNotes();
@@ -109,6 +113,7 @@ class NcursesTerminal : public Terminal {
   bool too_small_ = false;
   bool painted_ = false;  // shown_ holds what the terminal shows
   bool notice_shown_ = false;
+  bool size_asked_ = false;  // the first Show asks a small terminal to grow
   bool lost_ = false;
   bool watched_ready_ = false;
   int shown_background_ = 0;
