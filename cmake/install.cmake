@@ -38,12 +38,18 @@ set(CPACK_PACKAGE_DESCRIPTION
     "TALNO keeps a bank of true/false and multiple-choice examination questions
 in plain text files and prints test papers, answer keys, question listings
 and test headings from it. It is worked with single keys on an 80x25 colour
-text screen in any terminal, and prints to a file, a printer device or a
-print command such as lp.")
+text screen in any terminal, and prints laid-out PDF pages to a CUPS queue
+or a folder, or plain text to a file, a printer device or a print command
+such as lp.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# shlibdeps finds the libraries (ncursesw, cairo, fontconfig, libcups); the
+# pages are drawn in DejaVu Sans Mono, which no library pulls in. CUPS
+# itself is only needed to print on a queue.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

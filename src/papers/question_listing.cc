@@ -87,6 +87,8 @@ void PrintListing(Machine& machine, const Listing& listing) {
   }
   printer.WriteLn(listing.rule);
   printer.WriteLn("  ");
+  // On laid-out pages the heading, and each entry below, stays together.
+  printer.EndBlock();
 
   // The counter is the question code of the question in hand. Codes are
   // typed as 16-bit numbers, so those above 32767 cannot be asked for; a
@@ -103,6 +105,7 @@ void PrintListing(Machine& machine, const Listing& listing) {
     line += question.tail;
     printer.WriteLn(OnPaper(line));
     printer.WriteLn("  ");
+    printer.EndBlock();
 
     line = number;
     line += ", ";

@@ -57,6 +57,10 @@ int main(int argc, char* argv[]) {
   } catch (const ProgramEnd& end) {
     terminal->Restore(nullptr);
     return end.exit_code;
+  } catch (const PrinterUnusable& error) {
+    terminal->Restore(nullptr);
+    (void)std::fprintf(stderr, "talno: %s\n", error.what());
+    return 1;
   }
   Machine machine(*terminal, printer.get(), printer_error, PosixFileHost());
   const ScreenModel& screen = machine.console.screen();

@@ -21,7 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kCupsd[] = "/usr/sbin/cupsd";
 
-// A printer that takes PDF as it is: the text filter's PDF is the output.
+// A printer that takes PDF as it is: the text filter's PDF, or a PDF job,
+// is the output. The copying filter (FILTER below) is there because CUPS
+// puts out nothing for a job that needs no filter at all.
 constexpr char kPdfQueuePpd[] = R"PPD(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -40,7 +42,7 @@ constexpr char kPdfQueuePpd[] = R"PPD(*PPD-Adobe: "4.3"
 *FileSystem: False
 *Throughput: "1"
 *cupsVersion: 2.4
-*cupsFilter2: "application/pdf application/pdf 0 -"
+*cupsFilter2: "application/pdf application/pdf 0 FILTER"
 *OpenUI *PageSize/Media Size: PickOne
 *OrderDependency: 10 AnySetup *PageSize
 *DefaultPageSize: A4
@@ -237,7 +239,18 @@ std::string CupsScheduler::Start() {
                     "/printcap\nUser lp\nGroup lp\nSystemGroup root\n"
                     "FileDevice Yes\nSetEnv FONTCONFIG_FILE " +
                     root + "/fonts.conf\n");
-  folder_.Write("ppd/pdf-queue.ppd", kPdfQueuePpd);
+  // The filter gets the job's file as its sixth argument, or on its input.
+  const std::string filter = root + "/filter/copy-pdf";
+  if (::mkdir((root + "/filter").c_str(), 0755) != 0) {
+    return "mkdir filter: " + std::string(std::strerror(errno));
+  }
+  folder_.Write("filter/copy-pdf",
+                "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; fi\n"
+                "exec cat\n");
+  ::chmod(filter.c_str(), 0755);
+  std::string ppd = kPdfQueuePpd;
+  ppd.replace(ppd.find("FILTER"), 6, filter);
+  folder_.Write("ppd/pdf-queue.ppd", ppd);
   reader_ = std::thread([this] { ReadOutputs(); });
 
   const std::string conf = root + "/cupsd.conf";
@@ -293,15 +306,33 @@ std::string CupsScheduler::Start() {
   return {};
 }
 
+std::string CupsScheduler::AddQueue(const std::string& name,
+                                    const std::string& page_size) {
+  const CommandResult queue =
+      Admin("lpadmin", {"-p", name, "-E", "-v", "file://" + fifo_, "-P",
+                        folder_.PathOf("ppd/pdf-queue.ppd"), "-o",
+                        "PageSize=" + page_size});
+  return queue.status == 0 ? "" : "lpadmin: " + queue.out + ErrorLogTail();
+}
+
+CommandResult CupsScheduler::Admin(
+    const std::string& command,
+    const std::vector<std::string>& arguments) const {
+  std::vector<std::string> argv = {command, "-h", socket_};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunCommand(argv, true);
+}
+
 std::vector<std::string> CupsScheduler::CompletedJobs() const {
   const CommandResult listed =
-      RunCommand({"lpstat", "-h", socket_, "-W", "completed", "-o", kQueue});
+      RunCommand({"lpstat", "-h", socket_, "-W", "completed", "-o"});
   std::vector<std::string> jobs;
   std::istringstream lines(listed.out);
   std::string line;
   while (std::getline(lines, line)) {
+    // "talno-3 user 1024 date": a job of any queue.
     const std::string id = line.substr(0, line.find(' '));
-    if (id.rfind(std::string(kQueue) + "-", 0) == 0) jobs.push_back(id);
+    if (id.find('-') != std::string::npos) jobs.push_back(id);
   }
   return jobs;
 }
@@ -350,7 +381,7 @@ std::string CupsScheduler::ErrorLogTail() const {
     }
   }
   const CommandResult jobs =
-      RunCommand({"lpstat", "-h", socket_, "-W", "all", "-o", kQueue}, true);
+      RunCommand({"lpstat", "-h", socket_, "-W", "all", "-o"}, true);
   kept += "jobs:\n" + jobs.out +
           "PDFs read: " + std::to_string(Outputs().size()) + "\n";
   return kept.size() > 6000 ? kept.substr(kept.size() - 6000) : kept;

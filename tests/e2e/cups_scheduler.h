@@ -43,7 +43,14 @@ class CupsScheduler {
   std::string Start();
 
   const std::string& socket() const { return socket_; }
-  // The jobs the scheduler has completed, by number ("talno-1", ...).
+  // Another queue on the same output, with `page_size` ("A4", "Letter") as
+  // its default paper. Empty, or why lpadmin failed.
+  std::string AddQueue(const std::string& name, const std::string& page_size);
+  // A CUPS command (cupsdisable, cupsenable, cupsreject, lpadmin, ...) run
+  // against this scheduler; its output includes its errors.
+  CommandResult Admin(const std::string& command,
+                      const std::vector<std::string>& arguments) const;
+  // The jobs the scheduler has completed, of every queue ("talno-1", ...).
   std::vector<std::string> CompletedJobs() const;
   // Waits until `count` jobs are completed and their output has been read;
   // false if that does not happen in `timeout`.

@@ -12,8 +12,13 @@ trap 'rm -rf "$tree"' EXIT
 [ "$(basename "$deb")" = "talno_${version}_$(dpkg --print-architecture).deb" ] ||
   fail "package file named $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version field"
-dpkg-deb -f "$deb" Depends | grep -q 'libncursesw6' ||
-  fail "Depends lacks ncursesw: $(dpkg-deb -f "$deb" Depends)"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libncursesw6 libcairo2 libcups2 libfontconfig1 fonts-dejavu-core; do
+  printf '%s\n' "$depends" | grep -q "$library" ||
+    fail "Depends lacks $library: $depends"
+done
+dpkg-deb -f "$deb" Recommends | grep -q 'cups' ||
+  fail "Recommends lacks cups: $(dpkg-deb -f "$deb" Recommends)"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/talno ./usr/share/man/man1/talno.1.gz \

@@ -67,7 +67,34 @@ std::unique_ptr<FilePrinterDevice> FilePrinterDevice::Open(
 FilePrinterDevice::~FilePrinterDevice() { ::close(fd_); }
 
 int FilePrinterDevice::Send(std::string_view bytes) {
-  return WriteWaiting(fd_, bytes, before_blocking_);
+  const int error = WriteWaiting(fd_, bytes, before_blocking_);
+  if (error == 0 && !bytes.empty()) printing_ = true;
+  return error;
+}
+
+void FilePrinterDevice::EndJob() {
+  if (printing_) ++printouts_;
+  printing_ = false;
+}
+
+void FilePrinterDevice::SayWherePrintoutsWent(const std::string& path) {
+  report_path_ = InCurrentFolder(path);
+}
+
+std::string FilePrinterDevice::Report() const {
+  if (report_path_.empty() || printouts_ == 0) return {};
+  return "talno: " + std::to_string(printouts_) +
+         (printouts_ == 1 ? " printout" : " printouts") + " appended to " +
+         report_path_ +
+         "; to print on paper start TALNO with TALNO_PRINTER=cups, or with "
+         "TALNO_PRINTER=pdf:FOLDER for PDF files";
+}
+
+std::string InCurrentFolder(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char folder[4096];
+  if (::getcwd(folder, sizeof folder) == nullptr) return path;
+  return std::string(folder) + "/" + path;
 }
 
 Printer::Printer(PrinterDevice* device, IoStatus& io, int open_error)
@@ -102,6 +129,10 @@ void Printer::WriteLnTested(std::string_view text) {
   std::string line(text);
   line += "\r\n";
   Send(line, true);
+}
+
+void Printer::EndBlock() {
+  if (device_ != nullptr) device_->EndBlock();
 }
 
 void Printer::EndJob() {

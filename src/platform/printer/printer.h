@@ -6,6 +6,7 @@
 #define TALNO_PLATFORM_PRINTER_PRINTER_H_
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,14 @@ struct PrintoutDescription {
   std::string tag;    // short and file-name safe: "test", "listing-tf"
 };
 
+// A printer setting that cannot work (an unknown queue, a folder that
+// cannot be made): the program says it on one line and ends before the
+// title screen, with exit status 1.
+class PrinterUnusable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Where printed bytes (code page 437) go. The sends return 0 or the errno of
 // a refused write.
 class PrinterDevice {
@@ -30,6 +39,10 @@ class PrinterDevice {
   // A write the screen tests (a probe, the first heading line): refused
   // unless the printer has taken it.
   virtual int SendTested(std::string_view bytes) { return Send(bytes); }
+  // A block of lines that belong together ends here (a listing entry): a
+  // printer that lays out pages keeps such a block on one page, and begins
+  // one at each tested write too. Others ignore it; no byte is sent.
+  virtual void EndBlock() {}
   // Ends the printout in hand. A file or device is one stream and ignores
   // it; a print command gets each printout as a job of its own.
   virtual void EndJob() {}
@@ -61,11 +74,25 @@ class FilePrinterDevice : public PrinterDevice {
       const BeforeBlocking& before_blocking = {});
   ~FilePrinterDevice() override;
   int Send(std::string_view bytes) override;
+  void EndJob() override;
+  // With SayWherePrintoutsWent: "talno: 2 printouts appended to
+  // /home/me/LPT1; ...", once something was printed.
+  std::string Report() const override;
+
+  // The printer is the file LPT1 that nobody chose: the report at the end
+  // says how many printouts went there, and how to print on paper.
+  void SayWherePrintoutsWent(const std::string& path);
 
  private:
   explicit FilePrinterDevice(int fd) : fd_(fd) {}
   int fd_;
+  std::string report_path_;  // empty: no report
+  bool printing_ = false;    // bytes went out since the last printout
+  int printouts_ = 0;
 };
+
+// `path` as seen from the current folder, made absolute for a message.
+std::string InCurrentFolder(const std::string& path);
 
 class Printer {
  public:
@@ -81,6 +108,9 @@ class Printer {
   // to 160 for CheckPrinterReady to read. Nothing is sent while a failure is
   // pending.
   void WriteLnTested(std::string_view text);
+
+  // The lines since the last block end (or tested write) belong together.
+  void EndBlock();
 
   // The printout in hand is finished: a print command gets what follows as
   // a new job. The screens end their printouts through PrintJob.
