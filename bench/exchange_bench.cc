@@ -9,6 +9,8 @@
 //
 // The banks are made once per size (about 150 MB of files at 1,000,000);
 // TALNO_BENCH_PROGRAM names another build of the program to measure;
+// BM_RoundTrip imports the export of 1,000,000 questions of each kind into
+// an empty folder and fails unless the bank files come back byte for byte.
 // --benchmark_filter picks sizes and formats, as in
 //   bench/exchange_bench --benchmark_filter='/100000$'
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -198,6 +201,36 @@ void BM_Import(benchmark::State& state, const std::string& format) {
   state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
 }
 
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The round trip: the export of each format imported into an empty folder
+// gives the bank files byte for byte (Aiken: the multiple-choice files).
+// A difference fails the benchmark with the name of the file.
+void BM_RoundTrip(benchmark::State& state, const std::string& format) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string bank = BankOf(count);
+  const std::string into = WorkRoot() + "/round-trip";
+  for (auto _ : state) {
+    fs::remove_all(into);
+    fs::create_directories(into);
+    const ChildRun run =
+        Run({Program(), "import", "--format", format, ExportOf(format, count)},
+            into, "");
+    state.SetIterationTime(run.seconds);
+    if (run.status != 0) state.SkipWithError("import failed");
+    for (const char* name : {"tfquest.dat", "mcquest.dat", "mcchoice.001",
+                             "mcchoice.002", "mcchoice.003"}) {
+      if (format == "aiken" && std::string(name) == "tfquest.dat") continue;
+      if (Bytes(bank + "/" + name) != Bytes(into + "/" + name)) {
+        state.SkipWithError((std::string(name) + " differs").c_str());
+      }
+    }
+  }
+}
+
 // Removes the banks and exports when the run ends.
 struct Cleanup {
   ~Cleanup() {
@@ -208,6 +241,13 @@ struct Cleanup {
 
 int Register() {
   for (const char* format : kFormats) {
+    benchmark::RegisterBenchmark(
+        ("BM_RoundTrip/" + std::string(format)).c_str(), BM_RoundTrip,
+        std::string(format))
+        ->Arg(1000000)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_Export/" + std::string(format)).c_str(),
                                  BM_Export, std::string(format))
         ->Arg(1000)

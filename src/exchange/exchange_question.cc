@@ -82,6 +82,13 @@ std::optional<std::string> WhyNotTypeable(std::string_view utf8,
   cp437.clear();
   size_t i = 0;
   while (i < utf8.size()) {
+    // Printable ASCII is its own code page 437 byte: the common case first.
+    if (const auto lead = static_cast<unsigned char>(utf8[i]);
+        lead >= 32 && lead < 127) {
+      cp437 += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
     char32_t ch = 0;
     if (!NextCharacter(utf8, i, ch)) return "bytes that are not UTF-8";
     if (ch == '\n' || ch == '\r') {

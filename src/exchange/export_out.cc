@@ -1,7 +1,10 @@
 #include "exchange/export_out.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/files/whole_file.h"
@@ -39,32 +42,48 @@ constexpr EscapeTable kNothingEscaped("");
 
 }  // namespace
 
-ExportOut::ExportOut(int fd) : fd_(fd) { buffer_.reserve(kSize); }
+ExportOut::ExportOut(int fd) : fd_(fd), buffer_(kSize) {}
 
-ExportOut::ExportOut(std::string* text) : text_(text) {
-  buffer_.reserve(kSize);
-}
+ExportOut::ExportOut(std::string* text) : text_(text), buffer_(kSize) {}
 
 void ExportOut::Put(std::string_view ascii) {
-  if (buffer_.size() + ascii.size() > kSize) Spill();
-  buffer_.append(ascii);
+  while (!ascii.empty()) {
+    if (size_ == kSize) Spill();
+    const size_t part = std::min(ascii.size(), kSize - size_);
+    std::memcpy(buffer_.data() + size_, ascii.data(), part);
+    size_ += part;
+    ascii.remove_prefix(part);
+  }
 }
 
-void ExportOut::PutNumber(long long number) { Put(std::to_string(number)); }
+void ExportOut::PutNumber(long long number) {
+  char digits[24];
+  const std::to_chars_result end =
+      std::to_chars(digits, digits + sizeof digits, number);
+  Put(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
+}
 
 void ExportOut::PutCp437(std::string_view cp437, const EscapeTable& escaped) {
   const std::array<Utf8Form, 256>& forms = Utf8Forms();
-  // Each byte becomes at most four: a backslash and three.
-  if (buffer_.size() + 4 * cp437.size() > kSize) Spill();
-  for (const char c : cp437) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (buffer_.size() + 4 > kSize) Spill();
-    if (byte < 128) {
-      if (escaped[byte]) buffer_.push_back(escaped.escape());
-      buffer_.push_back(c);
-    } else {
-      buffer_.append(forms[byte].bytes, forms[byte].length);
+  // Each byte becomes at most four: an escape and three. A text longer than
+  // a quarter of the buffer goes in parts.
+  constexpr size_t kPart = kSize / 4;
+  while (!cp437.empty()) {
+    const std::string_view part = cp437.substr(0, kPart);
+    cp437.remove_prefix(part.size());
+    if (size_ + 4 * part.size() > kSize) Spill();
+    char* out = buffer_.data() + size_;
+    for (const char c : part) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 128) {
+        if (escaped[byte]) *out++ = escaped.escape();
+        *out++ = c;
+      } else {
+        const Utf8Form& form = forms[byte];
+        for (uint8_t i = 0; i < form.length; ++i) *out++ = form.bytes[i];
+      }
     }
+    size_ = static_cast<size_t>(out - buffer_.data());
   }
 }
 
@@ -73,12 +92,13 @@ void ExportOut::PutCp437(std::string_view cp437) {
 }
 
 void ExportOut::Spill() {
+  const std::string_view held(buffer_.data(), size_);
   if (text_ != nullptr) {
-    text_->append(buffer_);
+    text_->append(held);
   } else if (error_ == 0) {
-    error_ = WriteWhole(fd_, buffer_);
+    error_ = WriteWhole(fd_, held);
   }
-  buffer_.clear();
+  size_ = 0;
 }
 
 int ExportOut::Flush() {

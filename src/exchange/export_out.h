@@ -41,8 +41,8 @@ class ExportOut {
   ExportOut& operator=(const ExportOut&) = delete;
 
   void Put(char c) {
-    if (buffer_.size() == kSize) Spill();
-    buffer_.push_back(c);
+    if (size_ == kSize) Spill();
+    buffer_[size_++] = c;
   }
   void Put(std::string_view ascii);
   void PutNumber(long long number);
@@ -62,7 +62,8 @@ class ExportOut {
 
   int fd_ = -1;
   std::string* text_ = nullptr;
-  std::string buffer_;
+  std::vector<char> buffer_;
+  size_t size_ = 0;  // bytes held in buffer_
   int error_ = 0;
 };
 

@@ -127,7 +127,7 @@ size_t FindUnescaped(std::string_view s, size_t from, std::string_view what) {
       ++i;
       continue;
     }
-    if (s.substr(i).starts_with(what)) return i;
+    if (s[i] == what.front() && s.substr(i).starts_with(what)) return i;
   }
   return kNone;
 }
@@ -165,7 +165,10 @@ std::string Trimmed(std::string_view raw) {
 // the writer puts one. A text that has been edited onto several lines, or
 // with tabs, is trimmed the usual way.
 std::string Exactly(std::string_view raw, bool blank_before, bool blank_after) {
-  if (raw.find_first_of("\t\r\n") != kNone) return Trimmed(raw);
+  // A loop rather than find_first_of, which searches the set for each byte.
+  for (const char c : raw) {
+    if (c == '\t' || c == '\r' || c == '\n') return Trimmed(raw);
+  }
   if (blank_before && raw.starts_with(' ')) raw.remove_prefix(1);
   if (blank_after && raw.ends_with(' ')) raw.remove_suffix(1);
   return std::string(raw);
