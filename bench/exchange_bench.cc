@@ -4,7 +4,8 @@
 // file, an import of that export into an empty folder against cp of the
 // export file and sync of the copy. Each iteration times both; the counter
 // "ratio" is the program's time over the plain command's, "peak_MiB" the
-// program's peak resident memory (from wait4) and "MB" the size of the
+// program's peak resident memory (from wait4, the programs spawned by a
+// small launcher process) and "MB" the size of the
 // export. TMPDIR picks the file system measured.
 //
 // The banks are made once per size (about 150 MB of files at 1,000,000);
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,34 +63,30 @@ std::string Text(const char* what, int code) {
          " of the bank, with a few words";
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The bank of `count` questions of each kind, in its own folder.
+// The bank of `count` questions of each kind, in its own folder. Written
+// line by line: the benchmark's own memory stays small, since a child's
+// peak that wait4 tells starts from what its parent held.
 std::string BankOf(int count) {
   static std::map<int, std::string> made;
   if (auto it = made.find(count); it != made.end()) return it->second;
   std::string folder = WorkRoot() + "/bank-" + std::to_string(count);
   fs::create_directories(folder);
-  std::string tf;
-  std::string mc;
-  std::string choices[3];
-  for (int code = 1; code <= count; ++code) {
-    tf += std::string(code % 2 == 0 ? "T " : "F ") + Text("Statement", code) +
-          "\r\n";
-    const int n = 3 + code % 3;
-    mc += std::to_string(n) + " " + static_cast<char>('a' + code % n) + " " +
-          Text("Question", code) + "\r\n";
-    for (int k = 0; k < n; ++k) {
-      choices[n - 3] += std::string("Choice ") + static_cast<char>('a' + k) +
-                        " of " + std::to_string(code) + "\r\n";
-    }
-  }
-  WriteFile(folder + "/tfquest.dat", tf);
-  WriteFile(folder + "/mcquest.dat", mc);
+  std::ofstream tf(folder + "/tfquest.dat", std::ios::binary);
+  std::ofstream mc(folder + "/mcquest.dat", std::ios::binary);
+  std::ofstream choices[3];
   for (int i = 0; i < 3; ++i) {
-    WriteFile(folder + "/mcchoice.00" + std::to_string(i + 1), choices[i]);
+    choices[i].open(folder + "/mcchoice.00" + std::to_string(i + 1),
+                    std::ios::binary);
+  }
+  for (int code = 1; code <= count; ++code) {
+    tf << (code % 2 == 0 ? "T " : "F ") << Text("Statement", code) << "\r\n";
+    const int n = 3 + code % 3;
+    mc << n << ' ' << static_cast<char>('a' + code % n) << ' '
+       << Text("Question", code) << "\r\n";
+    for (int k = 0; k < n; ++k) {
+      choices[n - 3] << "Choice " << static_cast<char>('a' + k) << " of "
+                     << code << "\r\n";
+    }
   }
   made[count] = folder;
   return folder;
@@ -102,9 +98,10 @@ struct ChildRun {
   int status = -1;
 };
 
-// Runs argv in `folder`, standard output to `out` (or /dev/null), timed.
-ChildRun Run(const std::vector<std::string>& argv, const std::string& folder,
-             const std::string& out) {
+// Spawns argv in `folder`, standard output to `out` (or /dev/null), and
+// times it; the peak memory is wait4's.
+ChildRun Spawn(const std::vector<std::string>& argv, const std::string& folder,
+               const std::string& out) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -113,23 +110,109 @@ ChildRun Run(const std::vector<std::string>& argv, const std::string& folder,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv)
+  for (const std::string& arg : argv) {
     args.push_back(const_cast<char*>(arg.c_str()));
+  }
   args.push_back(nullptr);
   const Clock::time_point start = Clock::now();
   pid_t pid = -1;
   ChildRun run;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) !=
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) ==
       0) {
-    return run;
+    struct rusage usage {};
+    int status = 0;
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.status = status;
   }
-  struct rusage usage {};
-  int status = 0;
-  wait4(pid, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.status = status;
   posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+// A child's peak memory as wait4 tells it starts from what the process that
+// spawned it held, so the programs are spawned by a launcher forked at the
+// start, while the benchmark is still small. Requests and answers go
+// through two pipes: the folder, the output file and the arguments, each
+// ended by a NUL, then an empty one; the answer is a ChildRun.
+struct Launcher {
+  int requests = -1;
+  int answers = -1;
+};
+
+Launcher& TheLauncher() {
+  static Launcher launcher;
+  return launcher;
+}
+
+bool ReadFull(int fd, void* data, size_t size) {
+  auto* at = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t got = read(fd, at, size);
+    if (got <= 0) return false;
+    at += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+void WriteFull(int fd, const void* data, size_t size) {
+  const auto* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t put = write(fd, at, size);
+    if (put <= 0) std::abort();
+    at += put;
+    size -= static_cast<size_t>(put);
+  }
+}
+
+[[noreturn]] void ServeLaunches(int requests, int answers) {
+  std::vector<std::string> fields;
+  std::string field;
+  char c = 0;
+  while (ReadFull(requests, &c, 1)) {
+    if (c != 0) {
+      field += c;
+      continue;
+    }
+    if (!field.empty()) {
+      fields.push_back(field);
+      field.clear();
+      continue;
+    }
+    const ChildRun run =
+        Spawn(std::vector<std::string>(fields.begin() + 2, fields.end()),
+              fields[0], fields[1] == "-" ? "" : fields[1]);
+    WriteFull(answers, &run, sizeof run);
+    fields.clear();
+  }
+  _exit(0);
+}
+
+void StartLauncher() {
+  int to_launcher[2];
+  int from_launcher[2];
+  if (pipe(to_launcher) != 0 || pipe(from_launcher) != 0) std::abort();
+  const pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    close(to_launcher[1]);
+    close(from_launcher[0]);
+    ServeLaunches(to_launcher[0], from_launcher[1]);
+  }
+  close(to_launcher[0]);
+  close(from_launcher[1]);
+  TheLauncher() = {to_launcher[1], from_launcher[0]};
+}
+
+ChildRun Run(const std::vector<std::string>& argv, const std::string& folder,
+             const std::string& out) {
+  std::string request = folder + '\0' + (out.empty() ? "-" : out) + '\0';
+  for (const std::string& arg : argv) request += arg + '\0';
+  request += '\0';
+  WriteFull(TheLauncher().requests, request.data(), request.size());
+  ChildRun run;
+  if (!ReadFull(TheLauncher().answers, &run, sizeof run)) std::abort();
   return run;
 }
 
@@ -201,9 +284,24 @@ void BM_Import(benchmark::State& state, const std::string& format) {
   state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
 }
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// Whether two files hold the same bytes, read in pieces (the benchmark's
+// memory stays small, as above).
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream first(a, std::ios::binary);
+  std::ifstream second(b, std::ios::binary);
+  if (!first || !second) return false;
+  std::string x(size_t{1} << 16, '\0');
+  std::string y(x.size(), '\0');
+  while (first && second) {
+    first.read(x.data(), static_cast<std::streamsize>(x.size()));
+    second.read(y.data(), static_cast<std::streamsize>(y.size()));
+    if (first.gcount() != second.gcount() ||
+        x.compare(0, static_cast<size_t>(first.gcount()), y, 0,
+                  static_cast<size_t>(second.gcount())) != 0) {
+      return false;
+    }
+  }
+  return first.eof() && second.eof();
 }
 
 // The round trip: the export of each format imported into an empty folder
@@ -224,7 +322,7 @@ void BM_RoundTrip(benchmark::State& state, const std::string& format) {
     for (const char* name : {"tfquest.dat", "mcquest.dat", "mcchoice.001",
                              "mcchoice.002", "mcchoice.003"}) {
       if (format == "aiken" && std::string(name) == "tfquest.dat") continue;
-      if (Bytes(bank + "/" + name) != Bytes(into + "/" + name)) {
+      if (!SameBytes(bank + "/" + name, into + "/" + name)) {
         state.SkipWithError((std::string(name) + " differs").c_str());
       }
     }
@@ -272,6 +370,7 @@ const int registered = Register();
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartLauncher();
   const Cleanup cleanup;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
