@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -20,7 +21,8 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t notes[3] = {0, 0, 0};  // by SignalNote
 
-// What a crash puts back. `crash_armed` is set last and cleared first, so a
+// What a crash puts back. `crash_armed` is set last and cleared first, with
+// a signal fence on each side so that the compiler keeps that order, and a
 // handler never reads a half-written copy.
 volatile sig_atomic_t crash_armed = 0;
 int crash_fd = -1;
@@ -58,8 +60,23 @@ void OnResize(int /*signal_number*/) { Note(SignalNote::kResize); }
 void OnStop(int /*signal_number*/) { Note(SignalNote::kStop); }
 void OnContinue(int /*signal_number*/) { Note(SignalNote::kContinue); }
 
+// The crash handler runs on a stack of its own: a stack overflow's SIGSEGV
+// finds the program's stack used up.
+constexpr size_t kCrashStackBytes = size_t{64} * 1024;
+alignas(16) char crash_stack[kCrashStackBytes];
+
+void MakeCrashStack() {
+  stack_t stack{};
+  stack.ss_sp = crash_stack;
+  stack.ss_size = sizeof crash_stack;
+  // Without it a stack overflow dies without the terminal put back; every
+  // other crash is still answered.
+  (void)::sigaltstack(&stack, nullptr);
+}
+
 void OnCrash(int signal_number) {
   if (crash_armed != 0) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     // Dying anyway: what cannot be put back stays as it is.
     (void)::tcsetattr(crash_fd, TCSANOW, &crash_modes);
     [[maybe_unused]] const ssize_t written =
@@ -98,8 +115,9 @@ void InstallSignalHandlers() {
   Install(SIGWINCH, &OnResize, 0);
   Install(SIGTSTP, &OnStop, 0);
   Install(SIGCONT, &OnContinue, 0);
+  MakeCrashStack();
   for (int signal_number : kCrashSignals) {
-    Install(signal_number, &OnCrash, SA_RESETHAND | SA_NODEFER);
+    Install(signal_number, &OnCrash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   }
   IgnoreBrokenPipes();
 }
@@ -160,13 +178,18 @@ void StopProcess() {
 
 void SetCrashRestore(int fd, const termios& modes, std::string_view reset) {
   crash_armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   crash_fd = fd;
   crash_modes = modes;
   crash_reset_length = std::min(reset.size(), sizeof crash_reset - 1);
   std::memcpy(crash_reset, reset.data(), crash_reset_length);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   crash_armed = 1;
 }
 
-void ClearCrashRestore() { crash_armed = 0; }
+void ClearCrashRestore() {
+  crash_armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 }  // namespace talno
