@@ -15,7 +15,8 @@ namespace {
 volatile bool go_deeper = true;
 
 // Recursion the compiler cannot turn into a loop: each frame keeps a block
-// it reads after the call.
+// it reads after the call. Overflowing the stack is its point.
+// NOLINTNEXTLINE(misc-no-recursion)
 [[gnu::noinline]] int Deeper(int depth) {
   volatile char block[512];
   block[0] = static_cast<char>(depth);
@@ -33,7 +34,6 @@ int main() {
   ::cfmakeraw(&raw);
   if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 2;
   talno::SetCrashRestore(STDOUT_FILENO, cooked, "\x1b[?25h");
-  std::fputs("raw\r\n", stdout);
-  std::fflush(stdout);
+  if (std::fputs("raw\r\n", stdout) < 0 || std::fflush(stdout) != 0) return 2;
   return Deeper(0);
 }
