@@ -19,6 +19,7 @@ constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 int wake_pipe[2] = {-1, -1};
+int child_pipe[2] = {-1, -1};
 volatile sig_atomic_t notes[3] = {0, 0, 0};  // by SignalNote
 
 // What a crash puts back. `crash_armed` is set last and cleared first, with
@@ -42,6 +43,15 @@ void Wake() {
   const char byte = 1;
   if (wake_pipe[1] >= 0) {
     [[maybe_unused]] const ssize_t written = ::write(wake_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+void OnChildEnd(int /*signal_number*/) {
+  const int saved_errno = errno;
+  const char byte = 1;
+  if (child_pipe[1] >= 0) {
+    [[maybe_unused]] const ssize_t written = ::write(child_pipe[1], &byte, 1);
   }
   errno = saved_errno;
 }
@@ -138,6 +148,25 @@ void UseDefaultJobControl() {
 }
 
 int WakeFd() { return wake_pipe[0]; }
+
+void WatchChildEnds() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  if (::pipe2(child_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    child_pipe[0] = child_pipe[1] = -1;
+  }
+  Install(SIGCHLD, &OnChildEnd, SA_RESTART | SA_NOCLDSTOP);
+}
+
+int ChildEndFd() { return child_pipe[0]; }
+
+void ClearChildEnds() {
+  if (child_pipe[0] < 0) return;
+  char bytes[64];
+  while (::read(child_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 void ClearWake() {
   if (wake_pipe[0] < 0) return;

@@ -41,6 +41,18 @@ int WakeFd();
 // that comes after the reading leaves a byte for the next poll.
 void ClearWake();
 
+// For a wait on a child process (the print command) that signals can end:
+// from the first call on, SIGCHLD writes a byte to a pipe of its own (and
+// restarts any call it interrupts, so that nothing else notices it). Calling
+// it again does nothing.
+void WatchChildEnds();
+// The read end of that pipe: readable once a child has ended (or stopped)
+// since the last ClearChildEnds; -1 when it could not be made.
+int ChildEndFd();
+// Empties it. Done before looking at the child, so that an end that comes
+// after the look leaves a byte for the next poll.
+void ClearChildEnds();
+
 // What a signal left for the terminal. Take clears it.
 enum class SignalNote { kResize, kStop, kContinue };
 bool TakeSignalNote(SignalNote note);

@@ -3,18 +3,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <vector>
 
 #include "platform/end_request.h"
+#include "platform/signals.h"
 
 namespace talno {
 namespace {
@@ -25,10 +28,20 @@ constexpr int kGraceMilliseconds = 5000;
 
 // The pipe holds one page: a write is then known to be read when the pipe
 // has room again, which is how a tested write knows the command took it.
+// Where the pipe cannot be made that small, the bytes still in it are
+// counted (FIONREAD) instead, looked at every kUnreadLookMilliseconds.
 constexpr int kPipeBytes = 4096;
+constexpr int kUnreadLookMilliseconds = 20;
+
+// A tested write (a printer probe) that the command has not read within
+// this while is a printer that is not on line: the command is ended.
+constexpr int kProbeMilliseconds = 2000;
+// How long an ended command gets to go after SIGTERM before SIGKILL.
+constexpr int kTerminateMilliseconds = 1000;
 
 constexpr char kStoppedReading[] =
     "stopped reading before the end of a printout";
+constexpr char kNotReading[] = "did not read the printout for 2 seconds";
 
 // The longest piece of the command's own message put in the report.
 constexpr size_t kMessageLength = 160;
@@ -91,10 +104,12 @@ std::string DescribeStatus(int status) {
 
 CommandPrinterDevice::CommandPrinterDevice(std::string command,
                                            const std::string& keep_path)
-    : command_(std::move(command)), keep_path_(Absolute(keep_path)) {}
+    : command_(std::move(command)), keep_path_(Absolute(keep_path)) {
+  WatchChildEnds();
+}
 
 CommandPrinterDevice::~CommandPrinterDevice() {
-  for (int fd : {input_, exit_fd_, messages_}) {
+  for (int fd : {input_, messages_}) {
     if (fd >= 0) ::close(fd);
   }
 }
@@ -102,8 +117,8 @@ CommandPrinterDevice::~CommandPrinterDevice() {
 int CommandPrinterDevice::Start() {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return errno;
-  // A larger pipe only saves wake-ups; the default size works as well.
-  (void)::fcntl(pipe_fds[1], F_SETPIPE_SZ, kPipeBytes);
+  // F_SETPIPE_SZ answers the size it set (a page at least).
+  one_page_pipe_ = ::fcntl(pipe_fds[1], F_SETPIPE_SZ, kPipeBytes) == kPipeBytes;
   const int flags = ::fcntl(pipe_fds[1], F_GETFL);
   if (flags < 0 || ::fcntl(pipe_fds[1], F_SETFL, flags | O_NONBLOCK) != 0) {
     const int error = errno;
@@ -112,43 +127,7 @@ int CommandPrinterDevice::Start() {
     return error;
   }
   messages_ = ::memfd_create("talno-print-command", MFD_CLOEXEC);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
-  // What the command says goes to the report, not over the screen.
-  const char* quiet = "/dev/null";
-  if (messages_ >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, messages_, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, quiet, O_WRONLY,
-                                     0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  }
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal_number : kDefaultSignals) {
-    sigaddset(&defaults, signal_number);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  // A process group of its own: a hang-up of the terminal, which ends this
-  // program cleanly, must not kill the command before it has printed.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF |
-                                            POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETPGROUP);
-  std::vector<char*> argv = {const_cast<char*>("sh"), const_cast<char*>("-c"),
-                             command_.data(), nullptr};
-  const int error = ::posix_spawn(&pid_, "/bin/sh", &actions, &attributes,
-                                  argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int error = Spawn(pipe_fds[0]);
   ::close(pipe_fds[0]);
   if (error != 0) {
     pid_ = -1;
@@ -158,8 +137,135 @@ int CommandPrinterDevice::Start() {
     return error;
   }
   input_ = pipe_fds[1];
-  exit_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   return 0;
+}
+
+// Each step of the set-up answers 0 or an error number; the first error is
+// the answer, and nothing is started after it.
+int CommandPrinterDevice::Spawn(int input) {
+  int error = 0;
+  const auto step = [&error](int result) {
+    if (error == 0) error = result;
+  };
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  const int actions_made = posix_spawn_file_actions_init(&actions);
+  const int attributes_made = posix_spawnattr_init(&attributes);
+  step(actions_made);
+  step(attributes_made);
+  step(posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO));
+  // What the command says goes to the report, not over the screen.
+  if (messages_ >= 0) {
+    step(posix_spawn_file_actions_adddup2(&actions, messages_, STDOUT_FILENO));
+    step(posix_spawn_file_actions_adddup2(&actions, messages_, STDERR_FILENO));
+  } else {
+    step(posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
+                                          O_WRONLY, 0));
+    step(posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO,
+                                          STDERR_FILENO));
+  }
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal_number : kDefaultSignals) {
+    sigaddset(&defaults, signal_number);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  step(posix_spawnattr_setsigdefault(&attributes, &defaults));
+  step(posix_spawnattr_setsigmask(&attributes, &none));
+  // A process group of its own: a hang-up of the terminal, which ends this
+  // program cleanly, must not kill the command before it has printed.
+  step(posix_spawnattr_setpgroup(&attributes, 0));
+  step(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF |
+                                                 POSIX_SPAWN_SETSIGMASK |
+                                                 POSIX_SPAWN_SETPGROUP));
+  std::vector<char*> argv = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                             command_.data(), nullptr};
+  if (error == 0) {
+    error = ::posix_spawn(&pid_, "/bin/sh", &actions, &attributes, argv.data(),
+                          environ);
+  }
+  if (actions_made == 0) posix_spawn_file_actions_destroy(&actions);
+  if (attributes_made == 0) posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
+int CommandPrinterDevice::AwaitEnd(int& status, int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    ClearChildEnds();
+    pid_t done;
+    do {
+      done = ::waitpid(pid_, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == pid_) return 0;
+    if (done < 0) return errno;
+    // Without the pipe of child ends, a look every while.
+    const int step = ChildEndFd() >= 0 ? -1 : kUnreadLookMilliseconds;
+    if (milliseconds < 0) {
+      WaitForFdUntil(ChildEndFd(), POLLIN, step, before_blocking_);
+      continue;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - Clock::now())
+                          .count();
+    if (left <= 0) return -1;
+    pollfd entry{ChildEndFd(), POLLIN, 0};
+    (void)::poll(
+        &entry, 1,
+        static_cast<int>(step < 0 ? left : std::min<int64_t>(left, step)));
+  }
+}
+
+CommandPrinterDevice::Reading CommandPrinterDevice::AwaitRead(
+    int milliseconds) {
+  if (one_page_pipe_) {
+    const short revents =
+        WaitForFdUntil(input_, POLLOUT, milliseconds, before_blocking_);
+    if ((revents & POLLOUT) != 0) return Reading::kRead;
+    return revents == 0 ? Reading::kNotYet : Reading::kGone;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    int unread = 0;
+    if (::ioctl(input_, FIONREAD, &unread) != 0) return Reading::kGone;
+    if (unread == 0) return Reading::kRead;
+    int look = kUnreadLookMilliseconds;
+    if (milliseconds >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - Clock::now())
+                            .count();
+      if (left <= 0) return Reading::kNotYet;
+      look = static_cast<int>(std::min<int64_t>(left, look));
+    }
+    // No events asked: the wait ends early only when the reader has gone.
+    const short revents = WaitForFdUntil(input_, 0, look, before_blocking_);
+    if ((revents & (POLLERR | POLLHUP)) != 0) {
+      return ::ioctl(input_, FIONREAD, &unread) == 0 && unread == 0
+                 ? Reading::kRead
+                 : Reading::kGone;
+    }
+  }
+}
+
+// A command that takes nothing for so long is taken for one that never
+// will. It is ended, with its process group, so that nothing more of the
+// job is printed and the wait for it cannot hang.
+std::string CommandPrinterDevice::EndHungCommand() {
+  ::close(input_);
+  input_ = -1;
+  int status = 0;
+  (void)::kill(-pid_, SIGTERM);
+  if (AwaitEnd(status, kTerminateMilliseconds) < 0) {
+    (void)::kill(-pid_, SIGKILL);
+    (void)AwaitEnd(status, -1);
+  }
+  if (messages_ >= 0) ::close(messages_);
+  messages_ = -1;
+  pid_ = -1;
+  return kNotReading;
 }
 
 std::string CommandPrinterDevice::Finish() {
@@ -169,37 +275,28 @@ std::string CommandPrinterDevice::Finish() {
   }
   if (pid_ < 0) return {};
   std::string failure;
-  bool ended = true;
-  if (exit_fd_ >= 0) {
-    if (end_request_signal == 0) {
-      // A wait that a hang-up or terminate cuts short (ProgramEnd); the
-      // job stays as it is for the end of the program to finish.
-      WaitForFd(exit_fd_, POLLIN, before_blocking_);
-    } else {
-      pollfd entry{exit_fd_, POLLIN, 0};
-      ended = ::poll(&entry, 1, kGraceMilliseconds) > 0;
-    }
-  }
-  if (ended) {
-    int status = 0;
-    pid_t done;
-    do {
-      done = ::waitpid(pid_, &status, 0);
-    } while (done < 0 && errno == EINTR);
-    if (done == pid_ && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+  int status = 0;
+  // A wait that a hang-up or terminate cuts short (ProgramEnd); the job
+  // stays as it is for the end of the program to finish. Once the program
+  // is ending, the command gets a short while only.
+  const int waited =
+      AwaitEnd(status, end_request_signal == 0 ? -1 : kGraceMilliseconds);
+  if (waited == 0) {
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
       failure = DescribeStatus(status);
     }
-  } else {
+  } else if (waited < 0) {
     failure = "was still running when TALNO ended";
+  } else {
+    failure =
+        std::string("could not be waited for (") + std::strerror(waited) + ")";
   }
   if (!failure.empty()) {
     const std::string said = LastLine(messages_);
     if (!said.empty()) failure += " (" + said + ")";
   }
-  for (int* fd : {&exit_fd_, &messages_}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  if (messages_ >= 0) ::close(messages_);
+  messages_ = -1;
   pid_ = -1;
   return failure;
 }
@@ -259,14 +356,15 @@ int CommandPrinterDevice::Deliver(std::string_view bytes, bool tested) {
   job_ += bytes;
   cut_short_ = true;
   int error = WriteWaiting(input_, converter_.Convert(bytes), before_blocking_);
+  Reading reading = Reading::kRead;
   if (error == 0 && tested) {
-    // Room in the one-page pipe again means the command has read it all.
-    const short revents = WaitForFd(input_, POLLOUT, before_blocking_);
-    if ((revents & POLLOUT) == 0) error = EPIPE;
+    reading = AwaitRead(kProbeMilliseconds);
+    if (reading != Reading::kRead) error = EPIPE;
   }
   cut_short_ = false;
   if (error == 0) return 0;
-  std::string failure = Finish();
+  std::string failure =
+      reading == Reading::kNotYet ? EndHungCommand() : Finish();
   if (failure.empty()) failure = kStoppedReading;
   if (tested) {
     job_.resize(before);
@@ -302,7 +400,7 @@ void CommandPrinterDevice::EndJob() {
   // the command only gets a short while, in Finish.)
   bool unread = false;
   if (input_ >= 0 && !cut_short && end_request_signal == 0) {
-    unread = (WaitForFd(input_, POLLOUT, before_blocking_) & POLLOUT) == 0;
+    unread = AwaitRead(-1) != Reading::kRead;
   }
   std::string failure = Finish();
   if (failure.empty() && unread) failure = kStoppedReading;

@@ -32,8 +32,9 @@ class CommandPrinterDevice : public PrinterDevice {
   int Send(std::string_view bytes) override;
   // Also waits until the command has read the bytes, so that a command that
   // cannot run, or has stopped, refuses the write: the screen then shows
-  // the printer dialog. The job so far is kept, and the write sent again
-  // starts a new job.
+  // the printer dialog. A command that has not read them within 2 seconds
+  // is taken for one that never will and ended. The job so far is kept, and
+  // the write sent again starts a new job.
   int SendTested(std::string_view bytes) override;
   // Closes the command's input and waits for it; a command that fails keeps
   // the job. Ending the program by hang-up or terminate, the command gets a
@@ -46,6 +47,18 @@ class CommandPrinterDevice : public PrinterDevice {
  private:
   int Deliver(std::string_view bytes, bool tested);
   int Start();
+  int Spawn(int input);  // the command on `input`; 0 or an error number
+  // Waits for the command to end, at most `milliseconds` (-1: as long as it
+  // takes, in a wait that a hang-up or terminate ends). 0 once it has ended
+  // (`status` then holds how), -1 when the time is up, or the error number
+  // of a failed waitpid.
+  int AwaitEnd(int& status, int milliseconds);
+  // Whether the command has read all that was written to it, waiting at
+  // most `milliseconds` (-1: until it has, or has gone).
+  enum class Reading { kRead, kNotYet, kGone };
+  Reading AwaitRead(int milliseconds);
+  // Ends a command that did not read a probe; the failure to report.
+  std::string EndHungCommand();
   // Closes the input, waits, and says how the command ended: empty when it
   // exited with status 0.
   std::string Finish();
@@ -58,8 +71,8 @@ class CommandPrinterDevice : public PrinterDevice {
   Cp437Converter converter_;
 
   pid_t pid_ = -1;
-  int input_ = -1;          // the write end of the command's standard input
-  int exit_fd_ = -1;        // a pidfd: readable once the command has ended
+  int input_ = -1;             // the write end of the command's standard input
+  bool one_page_pipe_ = true;  // else the unread bytes are counted
   int messages_ = -1;       // what the command wrote on its stdout and stderr
   std::string job_;         // the job's text as printed (code page 437)
   std::string broken_;      // why the command took no more of the job

@@ -3,8 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 
 #include "platform/end_request.h"
 #include "platform/signals.h"
@@ -12,16 +15,30 @@
 namespace talno {
 
 short WaitForFd(int fd, short events, const BeforeBlocking& before_blocking) {
+  return WaitForFdUntil(fd, events, -1, before_blocking);
+}
+
+short WaitForFdUntil(int fd, short events, int milliseconds,
+                     const BeforeBlocking& before_blocking) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   bool painted = false;
   for (;;) {
     // A signal that comes after this look leaves a byte in the wake pipe,
     // which ends the poll below at once.
     HonourEndRequest();
+    int timeout = -1;
+    if (milliseconds >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
+    }
     pollfd waits[2] = {{fd, events, 0}, {WakeFd(), POLLIN, 0}};
     const nfds_t count = WakeFd() >= 0 ? 2 : 1;
-    const int ready = ::poll(waits, count, painted ? -1 : 0);
+    const int ready = ::poll(waits, count, painted ? timeout : 0);
     if (ready > 0 && count == 2 && waits[1].revents != 0) AnswerSignals();
     if (ready > 0 && waits[0].revents != 0) return waits[0].revents;
+    if (ready == 0 && painted && timeout == 0) return 0;
     if (ready == 0 && !painted) {
       painted = true;
       if (before_blocking) before_blocking();

@@ -20,6 +20,10 @@ using BeforeBlocking = std::function<void()>;
 // during the wait ends the program (ProgramEnd), and the terminal answers a
 // resize meanwhile. `before_blocking` runs first when the wait would block.
 short WaitForFd(int fd, short events, const BeforeBlocking& before_blocking);
+// The same for at most `milliseconds` (-1: without a limit); 0 when the time
+// is up.
+short WaitForFdUntil(int fd, short events, int milliseconds,
+                     const BeforeBlocking& before_blocking);
 
 // Writes all of `bytes` to the non-blocking `fd`, waiting whenever it is
 // full. Looks at the end request before every wait and after every partial
