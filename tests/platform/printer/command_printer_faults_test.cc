@@ -105,7 +105,8 @@ TEST_F(CommandFaultsTest, AProbeACommandNeverReadsIsRefusedAndTheCommandEnded) {
 // Without pidfd_open and with a pipe that keeps its default size, a command
 // that stops reading is still told (its unread bytes are counted), and a
 // terminate still ends the wait for a command that goes on running.
-TEST_F(CommandFaultsTest, WithoutPidfdOrAPagePipeStoppedReadersAreToldAndWaitsEnd) {
+TEST_F(CommandFaultsTest,
+       WithoutPidfdOrAPagePipeStoppedReadersAreToldAndWaitsEnd) {
   EXPECT_EXIT(
       {
         InstallSignalHandlers();
@@ -139,9 +140,9 @@ TEST_F(CommandFaultsTest, AFailedWaitKeepsTheJobAndIsReported) {
         if (device.Send("T One\r\n") != 0) ::_exit(11);
         device.EndJob();
         const bool reported =
-            device.Report().find("could not be waited for (No child "
-                                 "processes); 1 printout kept") !=
-            std::string::npos;
+            device.Report().find(
+                "could not be waited for (No child "
+                "processes); 1 printout kept") != std::string::npos;
         ::_exit(reported ? 0 : 12);
       },
       ::testing::ExitedWithCode(0), "");
