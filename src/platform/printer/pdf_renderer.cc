@@ -36,6 +36,13 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data,
   return CAIRO_STATUS_SUCCESS;
 }
 
+bool IsBlank(std::string_view cp437) {
+  for (const char c : cp437) {
+    if (c != ' ' && static_cast<unsigned char>(c) >= 32) return false;
+  }
+  return true;
+}
+
 // Draws the pages one by one as the lines are read back.
 class PageDrawer {
  public:
@@ -53,11 +60,13 @@ class PageDrawer {
         EndPage();
         ++next_;
       }
+      const PaperRow& part = rows[i];
+      const std::string_view text = line.substr(part.begin, part.length);
+      // The margin is the space above a page's first line: a blank line
+      // there (the line before a question) is left out.
+      if (row_ == 0 && IsBlank(text)) continue;
       // Below the last row stand only the blank lines that end a block.
-      if (row_ < page_.rows) {
-        const PaperRow& part = rows[i];
-        Text(line.substr(part.begin, part.length), part.column, row_);
-      }
+      if (row_ < page_.rows) Text(text, part.column, row_);
       ++row_;
     }
   }
@@ -78,13 +87,12 @@ class PageDrawer {
 
  private:
   void Text(std::string_view cp437, int column, int row) {
+    if (IsBlank(cp437)) return;
     size_t first = 0;
-    while (first < cp437.size() &&
-           (cp437[first] == ' ' ||
-            static_cast<unsigned char>(cp437[first]) < 32)) {
+    while (cp437[first] == ' ' ||
+           static_cast<unsigned char>(cp437[first]) < 32) {
       ++first;
     }
-    if (first == cp437.size()) return;
     const std::string text = RowText(cp437.substr(first));
     cairo_move_to(
         cr_,

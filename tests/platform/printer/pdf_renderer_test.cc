@@ -126,6 +126,19 @@ TEST_F(PdfRendererTest, EachPageSaysItsNumberAndHowManyThereAre) {
   EXPECT_EQ(line, 151);
 }
 
+TEST_F(PdfRendererTest, ABlankLineAtTheTopOfAPageIsLeftOut) {
+  // A full first page, then the blank line that comes before a question.
+  const int rows = GeometryFor(A4Paper()).rows;
+  std::string printed;
+  for (int i = 1; i <= rows; ++i) printed += "row" + std::to_string(i) + "\r\n";
+  printed += " \r\nnext\r\n";
+  const PdfDocument pdf = Render(printed, A4Paper());
+  ASSERT_EQ(pdf.pages, 2);
+  ASSERT_FALSE(pdf.page_words[1].empty());
+  EXPECT_EQ(pdf.page_words[1][0].text, "next");
+  EXPECT_NEAR(pdf.page_words[1][0].y_min, pdf.page_words[0][0].y_min, 0.01);
+}
+
 TEST_F(PdfRendererTest, ThePagesHaveThePapersSize) {
   EXPECT_NE(Render("A4\r\n", A4Paper(), "a4.pdf").page_size.find("(A4)"),
             std::string::npos);
