@@ -181,6 +181,10 @@ void PtySession::CloseTerminal() {
 
 void PtySession::Resize(int columns, int rows) {
   Drain();
+  TakeSize(columns, rows);
+}
+
+void PtySession::TakeSize(int columns, int rows) {
   options_.columns = columns;
   options_.rows = rows;
   vterm_set_size(vterm_, rows, columns);
@@ -327,7 +331,7 @@ bool PtySession::Pump(milliseconds timeout) {
   if (size_request_ && options_.honour_size_request) {
     const auto [columns, rows] = *size_request_;
     size_request_.reset();
-    Resize(columns, rows);
+    TakeSize(columns, rows);
   }
   Reap(false);
   return got;

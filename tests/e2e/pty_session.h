@@ -150,6 +150,9 @@ class PtySession {
   void Feed(const char* bytes, size_t length);
   // Notes a window-size request among the program's escape sequences.
   void NoteSizeRequest(std::string_view sequence);
+  // The emulator and the pseudo-terminal take a new size (Resize without
+  // reading the output first).
+  void TakeSize(int columns, int rows);
   void Reap(bool block);
   static int OnPushLine(int columns, const VTermScreenCell* cells, void* user);
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);

@@ -308,13 +308,16 @@ void NcursesTerminal::AskForSize() {
   // A terminal that is gone is found by the next paint, which reports it.
   (void)std::fputs(request.c_str(), out_);
   (void)std::fflush(out_);
+  // Only the resize is taken here; an end asked for meanwhile stops the wait
+  // and is honoured, with the other notes, at the next wait for a key.
   const auto deadline = Clock::now() + kResizeWait;
-  while (too_small_) {
+  while (too_small_ && end_request_signal == 0) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
-    Wait(static_cast<int>(left.count()), false);
-    AnswerNotes();
+    pollfd wake{WakeFd(), POLLIN, 0};
+    if (::poll(&wake, 1, static_cast<int>(left.count())) > 0) ClearWake();
+    if (TakeSignalNote(SignalNote::kResize)) TakeSize();
   }
 }
 
@@ -347,6 +350,11 @@ void NcursesTerminal::AnswerNotes() {
 }
 
 void NcursesTerminal::Resize() {
+  TakeSize();
+  if (latest_ != nullptr) Show(*latest_);
+}
+
+void NcursesTerminal::TakeSize() {
   winsize size{};
   if (::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
       size.ws_col > 0) {
@@ -355,7 +363,6 @@ void NcursesTerminal::Resize() {
   too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
   notice_shown_ = false;
   Invalidate();
-  if (latest_ != nullptr) Show(*latest_);
 }
 
 void NcursesTerminal::StopAndContinue() {
@@ -483,6 +490,7 @@ void NcursesTerminal::Changed(const ScreenModel& screen) {
 
 void NcursesTerminal::Restore(const ScreenModel* final_screen) {
   if (screen_ == nullptr) return;
+  size_asked_ = true;  // a program on its way out asks for no window size
   if (final_screen != nullptr && !lost_) {
     try {
       Show(*final_screen);

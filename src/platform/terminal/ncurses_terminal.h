@@ -92,6 +92,7 @@ class NcursesTerminal : public Terminal {
   // Acts on what signals left: an end, a stop, a continue, a resize.
   void AnswerNotes();
   void Resize();
+  void TakeSize();  // the terminal's size as it is now, without a paint
   void StopAndContinue();
   void TakeBack();
   // endwin, keypad back to normal, the cursor below the screen.
