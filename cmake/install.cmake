@@ -2,7 +2,9 @@
 #
 #   cmake --install build --prefix DIR   bin/talno, share/man/man1/talno.1,
 #                                        share/doc/talno/ (README and its
-#                                        pictures, copyright)
+#                                        pictures, copyright),
+#                                        share/applications/talno.desktop,
+#                                        share/icons/hicolor/ (its icon)
 #   make package                         build-release/talno_X.Y.Z_<arch>.deb
 #
 # The package's staging tree gets what Debian asks of a package on top of the
@@ -22,17 +24,33 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright
 install(FILES ${CMAKE_SOURCE_DIR}/docs/talno.desktop
               ${CMAKE_SOURCE_DIR}/docs/talno-edit.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The icon of the menu entries (Icon=talno), in the icon theme every desktop
+# falls back to: the drawing, and the PNG tools/make-icon makes from it.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/icons/talno.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/icons/talno-48.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
+        RENAME talno.png)
 # The README's pictures, at the same place relative to it.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
+# The maintainer is the Upstream-Contact of docs/copyright, written there
+# alone: the package's Maintainer field and its changelog take it from there.
+file(STRINGS ${CMAKE_SOURCE_DIR}/docs/copyright TALNO_CONTACT
+     REGEX "^Upstream-Contact: " LIMIT_COUNT 1)
+string(REPLACE "Upstream-Contact: " "" TALNO_CONTACT "${TALNO_CONTACT}")
+if(NOT TALNO_CONTACT MATCHES "^TALNO developers <[^ @<>]+@[^ @<>]+>$")
+  message(FATAL_ERROR "docs/copyright: no Upstream-Contact of the form "
+                      "'TALNO developers <address>' (found '${TALNO_CONTACT}')")
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/docs/changelog.in
                ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talno)
 set(CPACK_PACKAGE_VENDOR "TALNO developers")
-set(CPACK_PACKAGE_CONTACT "TALNO developers <talno@users.noreply.invalid>")
+set(CPACK_PACKAGE_CONTACT "${TALNO_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "TALNO keeps a bank of true/false and multiple-choice examination questions

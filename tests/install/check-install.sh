@@ -11,16 +11,17 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/talno share/man/man1/talno.1 share/doc/talno/README.md \
     share/doc/talno/copyright share/doc/talno/docs/images/main-menu.png \
-    share/applications/talno.desktop share/applications/talno-edit.desktop; do
+    share/applications/talno.desktop share/applications/talno-edit.desktop \
+    share/icons/hicolor/scalable/apps/talno.svg \
+    share/icons/hicolor/48x48/apps/talno.png; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
 [ -x "$prefix/bin/talno" ] || fail "bin/talno is not executable"
 for file in share/man/man1/talno.1 share/doc/talno/copyright; do
   [ "$(stat -c %a "$prefix/$file")" = 644 ] || fail "$file is not mode 644"
 done
-for entry in talno talno-edit; do
-  desktop-file-validate "$prefix/share/applications/$entry.desktop" ||
-    fail "the desktop entry $entry is not valid"
+for entry in "$prefix"/share/applications/*.desktop; do
+  desktop-file-validate "$entry" || fail "$(basename "$entry") is not valid"
 done
 out=$("$prefix/bin/talno" --version)
 [ "$out" = "talno $version" ] || fail "installed talno --version says '$out'"
