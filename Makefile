@@ -7,17 +7,21 @@ BUILD_DIR := build
 RELEASE_DIR := build-release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-CLANG_FORMAT ?= clang-format-14
+# clang-format, clang-tidy, clang and llvm-cov are found by tools/llvm-tool,
+# under their plain names or the newest versioned ones.
+LLVM_TOOL := sh tools/llvm-tool
 
-.PHONY: all setup setup-checks build run test package sanitize bench format \
-	format-check lint clean fuzz fuzz-ci faults coverage
+.PHONY: all setup setup-checks build run test test-clang package sanitize \
+	bench format format-check lint shellcheck clean fuzz fuzz-ci faults \
+	coverage
 
 all: build
 
 setup:
 	@sh tools/setup-deps test
 
-# The tools of the checks: clang, clang-tidy, clang-format, llvm-cov.
+# The tools of the checks: clang, clang-tidy, clang-format, llvm-cov,
+# shellcheck.
 setup-checks:
 	@sh tools/setup-deps checks
 
@@ -47,10 +51,19 @@ package: $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build --preset release -j $(JOBS)
 	cpack --preset release
 
+# Every test under AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer, g++ (build-sanitize/); any report fails.
 sanitize: setup
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# The program and every test built with clang, warnings as errors
+# (build-clang/), and the tests run.
+test-clang: setup setup-checks
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+	ctest --preset clang -j $(JOBS)
 
 # The probes at length. `make fuzz` drives the whole program with random keys
 # for FUZZ_SECONDS under the sanitizers (FUZZ_SEED picks the run), then runs
@@ -90,16 +103,23 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/*; do echo "== $$b"; $$b; done
 
 format: setup-checks
-	$(CLANG_FORMAT) -i $$(git ls-files '*.cc' '*.h')
+	clang_format=$$($(LLVM_TOOL) clang-format) && \
+	  "$$clang_format" -i $$(git ls-files '*.cc' '*.h')
 
 # Fails on any tracked source that `make format` would change.
 format-check: setup-checks
-	$(CLANG_FORMAT) --dry-run --Werror $$(git ls-files '*.cc' '*.h')
+	clang_format=$$($(LLVM_TOOL) clang-format) && \
+	  "$$clang_format" --dry-run --Werror $$(git ls-files '*.cc' '*.h')
 	@echo "format-check: every tracked source is formatted"
 
 # clang-tidy (.clang-tidy) on every source of the compile database.
 lint: setup-checks build
 	@LINT_JOBS=$(JOBS) sh tools/lint $(BUILD_DIR)
 
+# shellcheck on every shell script of the repository.
+shellcheck: setup-checks
+	@sh tools/shellcheck-all
+
 clean:
-	rm -rf build build-release build-sanitize build-fuzz build-coverage
+	rm -rf build build-release build-sanitize build-clang build-fuzz \
+	  build-coverage
