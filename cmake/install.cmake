@@ -3,7 +3,8 @@
 #   cmake --install build --prefix DIR   bin/talno, share/man/man1/talno.1,
 #                                        share/doc/talno/ (README and its
 #                                        pictures, copyright),
-#                                        share/applications/talno.desktop,
+#                                        share/applications/ (two menu
+#                                        entries),
 #                                        share/icons/hicolor/ (its icon)
 #   make package                         build-release/talno_X.Y.Z_<arch>.deb
 #
