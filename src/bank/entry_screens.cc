@@ -167,7 +167,10 @@ void EnterQuestions(Machine& machine, QuestionKind which, EntryFiles& files) {
     DrawEntryScreen(console, kind.heading);
     console.GotoXY(1, 9);
     console.TextColor(kCyan);
-    typed.text = " " + console.ReadLn();
+    // The blank put in front in place, not " " + ...: GCC 12 warns falsely
+    // (-Wrestrict) on a literal put before a string, in the release build.
+    typed.text = console.ReadLn();
+    typed.text.insert(0, 1, ' ');
     typed.answer = AskAnswer(console, kind, typed.choice_count);
     scratch.Write(std::string{typed.answer});
     scratch.WriteLn(typed.text);

@@ -19,7 +19,10 @@ std::string Counted(const CodeRange& codes, QuestionKind kind) {
   out += codes.count == 1 ? " (code " : " (codes ";
   out += std::to_string(codes.first);
   if (codes.count > 1) {
-    out += "-" + std::to_string(codes.first + codes.count - 1);
+    // Two appends, not "-" + ...: GCC 12 warns falsely (-Wrestrict) on a
+    // literal put before a string, in the release build.
+    out += '-';
+    out += std::to_string(codes.first + codes.count - 1);
   }
   return out + ")";
 }

@@ -26,7 +26,7 @@ Cp437Converter::Cp437Converter(const char* charset) {
     ::iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
     const size_t done = ::iconv(cd, &in_at, &in_left, &out_at, &out_left);
     if (done == static_cast<size_t>(-1) || in_left != 0) {
-      out = "?";
+      out.assign(1, '?');  // not = "?": GCC 12 warns falsely (-Wrestrict)
     } else {
       // Also the bytes that end a shift state, for stateful sets.
       ::iconv(cd, nullptr, nullptr, &out_at, &out_left);
