@@ -105,6 +105,14 @@ TEST_P(EndSignalTest, AnswerSignalsEndsTheProgramWith128PlusTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Ends, EndSignalTest,
                          ::testing::Values(SIGHUP, SIGTERM, SIGINT));
 
+// A store through a null pointer: a real fault, not only a sent signal. The
+// undefined-behaviour sanitizer, which stops the program at such a store
+// before it faults, is told to let this one through.
+__attribute__((no_sanitize("null"))) void StoreThroughNull() {
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+
 // A child takes a pseudo-terminal raw, as the terminal layer does, and then
 // crashes; the parent reads the modes and the bytes it left behind.
 class CrashTest : public ::testing::TestWithParam<int> {};
@@ -126,10 +134,7 @@ TEST_P(CrashTest, PutsTheModesBackAndDiesOfTheSameSignal) {
     termios raw = before;
     ::cfmakeraw(&raw);
     if (::tcsetattr(slave, TCSANOW, &raw) != 0) ::_exit(2);
-    if (GetParam() == SIGSEGV) {
-      volatile int* nowhere = nullptr;
-      *nowhere = 1;  // a real fault, not only a sent signal
-    }
+    if (GetParam() == SIGSEGV) StoreThroughNull();
     ::raise(GetParam());
     ::_exit(0);
   }

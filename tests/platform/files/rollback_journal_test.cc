@@ -94,8 +94,9 @@ TEST_F(RollbackJournalTest, AKillAtAnyCallRollsBackToBeforeOrLeavesAfter) {
     }
     if (host.injected() == 0) break;
     ++kills;
-    EXPECT_EQ(RollBackJournal(PosixFileHost(), io_, kJournal),
-              folder_.Exists(kJournal));
+    // Looked at before the rollback, which removes the journal.
+    const bool journal_left = folder_.Exists(kJournal);
+    EXPECT_EQ(RollBackJournal(PosixFileHost(), io_, kJournal), journal_left);
     const auto files = Files();
     EXPECT_TRUE(files == std::make_pair(kBeforeA, kBeforeB) ||
                 files == std::make_pair(kAfterA, kAfterB))
