@@ -87,6 +87,11 @@ constexpr char kHelp[] =
     "\n"
     "The keys, the files and the exit status are described in talno(1).\n";
 
+// Under the version: who holds the copyright and the licence, as in LICENSE.
+constexpr char kCopyright[] =
+    "Copyright 2026 TALNO developers\n"
+    "MIT licence: free to use, copy, change and pass on, with no warranty.\n";
+
 constexpr option kOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -177,7 +182,8 @@ int AnswerCommandLine(const CommandLine& command, int argc, char* argv[]) {
     case CommandLine::Request::kHelp:
       return SayOnStandardOutput("talno", std::string(kUsage) + kHelp);
     case CommandLine::Request::kVersion:
-      return SayOnStandardOutput("talno", "talno " TALNO_VERSION "\n");
+      return SayOnStandardOutput(
+          "talno", std::string("talno " TALNO_VERSION "\n") + kCopyright);
     case CommandLine::Request::kSubcommand:
       return command.subcommand(argc - 1, argv + 1);
     case CommandLine::Request::kMistake:

@@ -70,7 +70,11 @@ TEST_P(CommandLineAnswerTest, AnswersWithoutTerminalOrFiles) {
   }
 }
 
-const std::string kVersion = "talno " TALNO_EXPECTED_VERSION "\n";
+const std::string kVersion =
+    "talno " TALNO_EXPECTED_VERSION
+    "\n"
+    "Copyright 2026 TALNO developers\n"
+    "MIT licence: free to use, copy, change and pass on, with no warranty.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, CommandLineAnswerTest,
@@ -131,11 +135,11 @@ TEST_P(AnswerToAFullDiskTest, IsAFailureToldOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(HelpAndVersion, AnswerToAFullDiskTest,
                          ::testing::Values("--help", "--version"));
 
-TEST(CommandLineE2eTest, VersionIsOneLineOfDigitsAndDots) {
+TEST(CommandLineE2eTest, VersionFirstLineIsTheNameAndDigitsAndDots) {
   WorkFolder folder;
   const PlainRun run = RunWithoutTerminal(folder.path(), TALNO_BINARY, {"-V"});
   ASSERT_TRUE(run.out.starts_with("talno ")) << run.out;
-  const std::string number = run.out.substr(6);
+  const std::string number = run.out.substr(6, run.out.find('\n') + 1 - 6);
   EXPECT_EQ(std::count(number.begin(), number.end(), '.'), 2) << number;
   EXPECT_EQ(number.find_first_not_of("0123456789.\n"), std::string::npos);
   EXPECT_EQ(number.back(), '\n');

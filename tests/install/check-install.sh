@@ -24,7 +24,8 @@ for entry in "$prefix"/share/applications/*.desktop; do
   desktop-file-validate "$entry" || fail "$(basename "$entry") is not valid"
 done
 out=$("$prefix/bin/talno" --version)
-[ "$out" = "talno $version" ] || fail "installed talno --version says '$out'"
+[ "$(printf '%s\n' "$out" | head -n 1)" = "talno $version" ] ||
+  fail "installed talno --version says '$out'"
 grep -q "talno $version" "$prefix/share/man/man1/talno.1" ||
   fail "the installed manual page does not carry version $version"
 echo "installed:"; (cd "$prefix" && find . -type f | sort)

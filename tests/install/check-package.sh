@@ -36,8 +36,14 @@ dpkg-deb -x "$deb" "$tree"
 if readelf -S -W "$tree/usr/bin/talno" | grep -q ' \.comment '; then
   fail "usr/bin/talno keeps its .comment section"
 fi
+# The version, the copyright holder and the licence.
 out=$("$tree/usr/bin/talno" --version)
-[ "$out" = "talno $version" ] || fail "packaged talno --version says '$out'"
+[ "$(printf '%s\n' "$out" | head -n 1)" = "talno $version" ] ||
+  fail "packaged talno --version says '$out'"
+printf '%s\n' "$out" | grep -qx 'Copyright [0-9]* TALNO developers' ||
+  fail "packaged talno --version has no copyright line: '$out'"
+printf '%s\n' "$out" | grep -q 'MIT licence' ||
+  fail "packaged talno --version names no licence: '$out'"
 # The copyright file in Debian's machine-readable format, with the licence,
 # naming the package's maintainer as the upstream contact.
 copyright=$tree/usr/share/doc/talno/copyright
