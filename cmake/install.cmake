@@ -13,6 +13,17 @@
 # compressed changelog (changelog.gz: the package is native, its version has
 # no Debian revision).
 
+# The maintainer is the Upstream-Contact of docs/copyright, written there
+# alone: the package's Maintainer field, its changelog and the manual page's
+# BUGS section take it from there.
+file(STRINGS ${CMAKE_SOURCE_DIR}/docs/copyright TALNO_CONTACT
+     REGEX "^Upstream-Contact: " LIMIT_COUNT 1)
+string(REPLACE "Upstream-Contact: " "" TALNO_CONTACT "${TALNO_CONTACT}")
+if(NOT TALNO_CONTACT MATCHES "^TALNO developers <[^ @<>]+@[^ @<>]+>$")
+  message(FATAL_ERROR "docs/copyright: no Upstream-Contact of the form "
+                      "'TALNO developers <address>' (found '${TALNO_CONTACT}')")
+endif()
+
 install(TARGETS talno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 configure_file(${CMAKE_SOURCE_DIR}/docs/talno.1.in ${CMAKE_BINARY_DIR}/talno.1
                @ONLY)
@@ -36,15 +47,6 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/icons/talno-48.png
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
-# The maintainer is the Upstream-Contact of docs/copyright, written there
-# alone: the package's Maintainer field and its changelog take it from there.
-file(STRINGS ${CMAKE_SOURCE_DIR}/docs/copyright TALNO_CONTACT
-     REGEX "^Upstream-Contact: " LIMIT_COUNT 1)
-string(REPLACE "Upstream-Contact: " "" TALNO_CONTACT "${TALNO_CONTACT}")
-if(NOT TALNO_CONTACT MATCHES "^TALNO developers <[^ @<>]+@[^ @<>]+>$")
-  message(FATAL_ERROR "docs/copyright: no Upstream-Contact of the form "
-                      "'TALNO developers <address>' (found '${TALNO_CONTACT}')")
-endif()
 configure_file(${CMAKE_SOURCE_DIR}/docs/changelog.in
                ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
 
