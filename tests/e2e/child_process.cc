@@ -28,9 +28,11 @@ std::vector<std::string> Environment(const SessionOptions& options) {
       {"LANG", options.lang},
   };
   if (options.printer) env["TALNO_PRINTER"] = *options.printer;
-  // Under `make coverage` the program's profile goes where the others go.
-  if (const char* profile = std::getenv("LLVM_PROFILE_FILE")) {
-    env["LLVM_PROFILE_FILE"] = profile;
+  // Under `make coverage` the program's profile goes where the others go,
+  // and under `make sanitize` the program takes the sanitizers' settings.
+  for (const char* name :
+       {"LLVM_PROFILE_FILE", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env[name] = value;
   }
   for (const auto& [name, value] : options.extra_env) env[name] = value;
   std::vector<std::string> entries;

@@ -56,7 +56,10 @@ Outcome RunTraced(const Flow& flow,
                   const std::vector<std::string>& strace_options) {
   WorkFolder folder;
   for (const auto& [name, bytes] : flow.files) folder.Write(name, bytes);
-  std::vector<std::string> arguments = {"-qq", "-o", folder.PathOf("trace")};
+  // LeakSanitizer cannot work under ptrace: in the sanitizer build the traced
+  // program leaves the leak check to the untraced runs of the other tests.
+  std::vector<std::string> arguments = {
+      "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", folder.PathOf("trace")};
   arguments.insert(arguments.end(), strace_options.begin(),
                    strace_options.end());
   arguments.emplace_back(TALNO_BINARY);
