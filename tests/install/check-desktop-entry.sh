@@ -39,8 +39,8 @@ STANDIN
 }
 
 for terminal in xterm uxterm urxvt; do
-  check talno.desktop "talno|" $terminal "-geometry|80x25|"
-  check talno-edit.desktop "talno|edit|" $terminal "-geometry|80x25|"
+  check talno.desktop "talno|" "$terminal" "-geometry|80x25|"
+  check talno-edit.desktop "talno|edit|" "$terminal" "-geometry|80x25|"
 done
 check talno.desktop "talno|" stterm "-g|80x25|"
 check talno.desktop "talno|" gnome-terminal.wrapper ""
