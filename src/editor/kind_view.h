@@ -17,8 +17,8 @@
 namespace talno {
 
 struct KindView {
-  KindView(QuestionKind kind, int window_rows)
-      : kind(kind), list(window_rows) {}
+  KindView(QuestionKind shown, int window_rows)
+      : kind(shown), list(window_rows) {}
 
   // Reads the files again and keeps the selection and the marks that still
   // name a question.

@@ -207,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{'3', "deDEf\r0", 'B', 'b', "(a,b or c)"},
                       AnswerCase{'4', "eEx3", 'd', 'd', "(a,b,c or d)"},
                       AnswerCase{'5', "fz ", 'E', 'e', "(a,b,c,d or e)"}),
-    [](const auto& info) { return std::string("Count") + info.param.count; });
+    [](const auto& param_info) {
+      return std::string("Count") + param_info.param.count;
+    });
 
 TEST_F(EntryMultipleChoiceTest, TakesTheChoicesOnAClearScreen) {
   const std::string start = "y5Q\rb";
@@ -490,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {.op = FileOp::kRead, .error = EIO, .file = "mctemc1.dat"},
                   100,
                   {4, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace talno::testing

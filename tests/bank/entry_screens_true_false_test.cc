@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
             "nQ3\rtyq",
             101,
             BankOf(2) + "T Q3\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace talno::testing

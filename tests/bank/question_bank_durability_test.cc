@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         DebrisCase{"ACountThatIsNoNumberLeavesEverything", "3 a Q\r\nx b R\r\n",
                    "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n",
                    "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(BankDurabilityTest, ReadersPassOverDebrisAndAddingRemovesIt) {
   // A save killed after its choices: they are there, its line is not.
@@ -355,7 +355,7 @@ TEST_F(BankDurabilityTest, ReadersPassOverDebrisAndAddingRemovesIt) {
 // them, or all of them while the question file was not yet emptied), the
 // one being saved whole or not at all, and the next question saved reads
 // back with its own choices.
-enum class Interrupted { kSave, kStartOver, kBatch };
+enum class Interrupted { kSave, kStartOver, kBatchAdd };
 
 class BankKillTest : public BankDurabilityTest,
                      public ::testing::WithParamInterface<Interrupted> {};
@@ -380,7 +380,7 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
           Stage(scratch, SelfNamedQuestion("new", 4));
           host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
           SaveMultipleChoiceQuestion(4, scratch, bank);
-        } else if (GetParam() == Interrupted::kBatch) {
+        } else if (GetParam() == Interrupted::kBatchAdd) {
           host.Arm({.op = FileOp::kAny, .after = call, .kill = true});
           QuestionBatch batch(host, machine().io);
           AddTo(batch, kBatch);
@@ -428,10 +428,11 @@ TEST_P(BankKillTest, EveryCallLeavesABankThatTakesTheNextQuestion) {
 INSTANTIATE_TEST_SUITE_P(Steps, BankKillTest,
                          ::testing::Values(Interrupted::kSave,
                                            Interrupted::kStartOver,
-                                           Interrupted::kBatch),
-                         [](const auto& info) {
-                           return info.param == Interrupted::kSave ? "Save"
-                                  : info.param == Interrupted::kBatch
+                                           Interrupted::kBatchAdd),
+                         [](const auto& param_info) {
+                           return param_info.param == Interrupted::kSave
+                                      ? "Save"
+                                  : param_info.param == Interrupted::kBatchAdd
                                       ? "Batch"
                                       : "StartOver";
                          });

@@ -67,7 +67,8 @@ class QuestionBankTest : public ScreenTest {
     MultipleChoiceQuestion q;
     for (size_t i = 0; i < expected.size(); ++i) {
       SCOPED_TRACE("code " + std::to_string(i + 1));
-      ASSERT_TRUE(ReadMultipleChoiceQuestion(bank, i + 1, q));
+      ASSERT_TRUE(
+          ReadMultipleChoiceQuestion(bank, static_cast<int16_t>(i + 1), q));
       ExpectQuestion(q, expected[i]);
     }
     EXPECT_FALSE(ReadMultipleChoiceQuestion(
@@ -88,7 +89,7 @@ class QuestionBankTest : public ScreenTest {
     TrueFalseQuestion q;
     for (size_t i = 0; i < lines.size(); ++i) {
       SCOPED_TRACE("code " + std::to_string(i + 1));
-      ASSERT_TRUE(ReadTrueFalseQuestion(bank, i + 1, q));
+      ASSERT_TRUE(ReadTrueFalseQuestion(bank, static_cast<int16_t>(i + 1), q));
       EXPECT_EQ(std::string(1, q.answer) + q.text, lines[i]);
     }
     EXPECT_FALSE(
@@ -153,13 +154,15 @@ TEST_F(QuestionBankTest, ChoiceGroupsStayAlignedWithTheirQuestions) {
   MultipleChoiceQuestion q;
   for (int code : {3, 1, 3, 2, 1}) {
     SCOPED_TRACE("code " + std::to_string(code));
-    ASSERT_TRUE(ReadMultipleChoiceQuestion(bank, code, q));
+    ASSERT_TRUE(
+        ReadMultipleChoiceQuestion(bank, static_cast<int16_t>(code), q));
     ExpectQuestion(q, questions[code - 1]);
   }
   for (int code : {0, -1, -32768, 4, 32767}) {
     SCOPED_TRACE("code " + std::to_string(code));
     ASSERT_TRUE(ReadMultipleChoiceQuestion(bank, 2, q));
-    EXPECT_FALSE(ReadMultipleChoiceQuestion(bank, code, q));
+    EXPECT_FALSE(
+        ReadMultipleChoiceQuestion(bank, static_cast<int16_t>(code), q));
     ExpectQuestion(q, {0, 0, "", {}});
   }
 }
@@ -173,12 +176,14 @@ TEST_F(QuestionBankTest, TrueFalseCodesAnyOrderRepeatedAndOutOfRange) {
     const char* line;
   } found[] = {{3, "T three"}, {1, "T one"}, {3, "T three"}, {2, "F two"}};
   for (const auto& c : found) {
-    ASSERT_TRUE(ReadTrueFalseQuestion(bank, c.code, q)) << c.code;
+    ASSERT_TRUE(ReadTrueFalseQuestion(bank, static_cast<int16_t>(c.code), q))
+        << c.code;
     EXPECT_EQ(std::string(1, q.answer) + q.text, c.line);
   }
   for (int code : {0, -1, 4, 32767}) {
     ASSERT_TRUE(ReadTrueFalseQuestion(bank, 1, q));
-    EXPECT_FALSE(ReadTrueFalseQuestion(bank, code, q)) << code;
+    EXPECT_FALSE(ReadTrueFalseQuestion(bank, static_cast<int16_t>(code), q))
+        << code;
     EXPECT_EQ(q.answer, 0) << code;
     EXPECT_EQ(q.text, "") << code;
   }
@@ -286,12 +291,13 @@ TEST_F(QuestionBankTest, ByCodeAgreesWithReadingEveryLine) {
   while (ReadNextTrueFalseQuestion(walk, next)) {
     ++code;
     SCOPED_TRACE("code " + std::to_string(code));
-    ASSERT_TRUE(ReadTrueFalseQuestion(bank, code, found));
+    ASSERT_TRUE(ReadTrueFalseQuestion(bank, static_cast<int16_t>(code), found));
     EXPECT_EQ(found.answer, next.answer);
     EXPECT_EQ(found.text, next.text);
   }
   EXPECT_EQ(code, 5);  // the empty line took the next one with it
-  EXPECT_FALSE(ReadTrueFalseQuestion(bank, code + 1, found));
+  EXPECT_FALSE(
+      ReadTrueFalseQuestion(bank, static_cast<int16_t>(code + 1), found));
 
   WriteMultipleChoiceBank("3 a One\r\n7 b No group\r\n3 c " +
                               std::string(300, 'y') +
@@ -444,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
                   5,
                   {.op = FileOp::kRead, .error = EIO, .file = "mctemc3.dat"},
                   100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace talno::testing

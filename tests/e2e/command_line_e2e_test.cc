@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "",
                    "unknown option '--bogus'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class AnswerToAFullDiskTest : public ::testing::TestWithParam<const char*> {};
 
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"ExistingFolderByAbsolutePath", true, "bank", true},
         FolderCase{"MissingFolderByAbsolutePath", true, "bank", false},
         FolderCase{"FolderNamedLikeASubcommand", false, "./export", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A folder that cannot be used: one line on standard error, exit status 1,
 // before the terminal is taken and before LPT1 is made.
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFolderCase{"UnderADanglingLink", "dangling/bank",
                           "'dangling/bank': File exists"},
         RefusedFolderCase{"EmptyName", "", "'': No such file or directory"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace talno::e2e

@@ -74,10 +74,10 @@ TEST_P(NotAFileE2eTest, EndsWithTheAccessDeniedReport) {
 }
 
 std::string CaseName(
-    const ::testing::TestParamInfo<std::tuple<NotAFile, Opener>>& info) {
+    const ::testing::TestParamInfo<std::tuple<NotAFile, Opener>>& param_info) {
   static const char* const kWhat[] = {"Fifo", "DevZero", "Folder"};
-  return std::string(kWhat[static_cast<int>(std::get<0>(info.param))]) + "As" +
-         std::get<1>(info.param).name;
+  return std::string(kWhat[static_cast<int>(std::get<0>(param_info.param))]) +
+         "As" + std::get<1>(param_info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Flow{"Export", kBank, {"export"}},
                       Flow{
                           "ExportAsCsv", kBank, {"export", "--format", "csv"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace talno::e2e

@@ -76,8 +76,8 @@ TEST_P(OpenJobTest, EndingBySignalDeliversTheOpenJobWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, OpenJobTest,
                          ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return std::string(sigabbrev_np(param_info.param));
                          });
 
 TEST(PrintCommandE2eTest, TheRunTimeErrorReportEndsTheOpenJobFirst) {

@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, AnsiColoursTest,
                          ::testing::Values(AnsiCase{"xterm", true},
                                            AnsiCase{"linux", true},
                                            AnsiCase{"xterm-16color", false}),
-                         [](const auto& info) {
-                           std::string name = info.param.term;
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.term;
                            for (char& c : name) {
                              if (c == '-') c = '_';
                            }

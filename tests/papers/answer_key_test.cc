@@ -202,7 +202,9 @@ TEST_P(OfferTest, ShowsItsFormAndPrintsOnlyOnP) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OfferTest, ::testing::ValuesIn(kOfferCases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) {
+                           return param_info.param.name;
+                         });
 
 }  // namespace
 }  // namespace talno::testing

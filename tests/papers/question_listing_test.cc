@@ -213,11 +213,11 @@ TEST_P(QuestionListingTest, BankLongerThan32767IsListedWholeWithTrueNumbers) {
   EXPECT_TRUE(CursorAt(1, 25));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothKinds, QuestionListingTest,
-                         ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ListingCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothKinds, QuestionListingTest, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<ListingCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 class QuestionListingCodesTest : public ScreenTest {};
 

@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Caf? ? 1,  T\r\n"},
         ConversionCase{"UnknownSetKeepsAscii", "NO-SUCH-CHARSET", "Caf\x82\r\n",
                        "Caf?\r\n"}),
-    [](const ::testing::TestParamInfo<ConversionCase>& info) {
-      return info.param.name;
+    [](const ::testing::TestParamInfo<ConversionCase>& param_info) {
+      return param_info.param.name;
     });
 
 TEST(Cp437ConverterLocaleTest, WithoutANameTheLocaleDecides) {

@@ -189,7 +189,9 @@ TEST_P(QuestionTypeMenuTest, ItemOneRunsTheEntryScreenOfThisKind) {
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, QuestionTypeMenuTest,
                          ::testing::ValuesIn(kMenus),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) {
+                           return param_info.param.name;
+                         });
 
 }  // namespace
 }  // namespace talno::testing

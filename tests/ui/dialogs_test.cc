@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrinterVariant{
             "GiveUp", PrinterCheck::kGiveUp,
             " Please check your printer and start again. Press any key ... "}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(DialogsTest, NoDataCautionInRedAndBlue) {
   EXPECT_EQ(Run([](Machine& m) {

@@ -64,7 +64,12 @@ std::string PdfFileName(std::time_t when, const std::string& tag, int copy) {
     stamp[0] = '\0';
   }
   std::string name = std::string(stamp) + "-" + tag;
-  if (copy > 1) name += "-" + std::to_string(copy);
+  if (copy > 1) {
+    // Two appends, not "-" + ...: GCC 12 warns falsely (-Wrestrict) on a
+    // literal put before a string, in the release build.
+    name += '-';
+    name += std::to_string(copy);
+  }
   return name + ".pdf";
 }
 

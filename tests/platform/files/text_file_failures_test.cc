@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"AppendTailReadFails",
                   {.op = FileOp::kRead, .error = EIO, .after = 1},
                   100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(TextFileTest, AFailedFlushDropsWhatItHeld) {
   FaultyFileHost host;

@@ -171,7 +171,9 @@ TEST_P(LinePassingTest, SkipLinesStandsWhereSkipLineCallsStand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LinePassingTest, ::testing::ValuesIn(Files()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& param_info) {
+                           return param_info.param.name;
+                         });
 
 }  // namespace
 }  // namespace talno::testing

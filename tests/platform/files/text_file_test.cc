@@ -39,7 +39,9 @@ class CountingFileHost : public FileHost {
   int Sync(int fd) override { return real_.Sync(fd); }
   int SyncFolder(int fd) override { return real_.SyncFolder(fd); }
   int Close(int fd) override { return real_.Close(fd); }
-  int Stat(int fd, struct stat& info) override { return real_.Stat(fd, info); }
+  int Stat(int fd, struct stat& param_info) override {
+    return real_.Stat(fd, param_info);
+  }
   int SetStatusFlags(int fd, int flags) override {
     return real_.SetStatusFlags(fd, flags);
   }
@@ -170,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Hex("1A") + std::string(123, 'z') + "new\r\n"},
         EndMarkCase{"EmptyFile", "", "new\r\n"},
         EndMarkCase{"NoMark", "T a\r\n", "T a\r\nnew\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class TextFileOpenLineTest : public TextFileTest,
                              public ::testing::WithParamInterface<EndMarkCase> {
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndMarkCase{"OpenLineBeforeAMarkAtTheStartOfTheLast128",
                     "T a" + Hex("1A") + std::string(127, 'z'),
                     "T a\r\nnew\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(TextFileTest, ReadCharGivesEveryCharacterThen26AndStays) {
   folder_.Write("a.dat", Hex("41 0D 0A 0A 42"));
@@ -348,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"BelowTheRange", "-32769", 0, 106, ""},
         IntCase{"FarAboveTheRange", "99999999999999999999", 0, 106, ""},
         IntCase{"LetterFirst", "a 3", 0, 106, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(TextFileTest, ReadIntLeavesTheRestOfABadTokenConsumed) {
   folder_.Write("a.dat", "1x 7");

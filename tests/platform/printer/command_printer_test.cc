@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                 ListMultipleChoiceQuestions,
                 "",
                 {kMultipleChoiceListing}}),
-    [](const ::testing::TestParamInfo<JobCase>& info) {
-      return info.param.name;
+    [](const ::testing::TestParamInfo<JobCase>& param_info) {
+      return param_info.param.name;
     });
 
 TEST_F(PrintJobsTest, AHeadingGoesWithTheTestPrintedAfterIt) {

@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ListMultipleChoiceQuestions,
                   "",
                   {"listing-mc: TALNO listing, multiple choice", "end"}}),
-    [](const ::testing::TestParamInfo<TitleCase>& info) {
-      return info.param.name;
+    [](const ::testing::TestParamInfo<TitleCase>& param_info) {
+      return param_info.param.name;
     });
 
 }  // namespace

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"TALNO_COLOURS", "none"}, {"XTERM_VERSION", "1"}},
                    {"xterm-256color"},
                    ColourForm::kNone}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ColourChoiceTest, AFormTalnoColoursDoesNotKnowIsRefusedByName) {
   try {

@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "12abc 5 $z 6\r",
                 {{0, kBad}, {5, 0}, {0, kBad}, {6, 0}}},
         IntCase{"NextLineOnlyWhenTheLineIsUsedUp", "1\r2\r", {{1, 0}, {2, 0}}}),
-    [](const ::testing::TestParamInfo<IntCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<IntCase>& param_info) {
+      return std::string(param_info.param.name);
     });
 
 class ConsoleIntTest : public ScreenTest {};

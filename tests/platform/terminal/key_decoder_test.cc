@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"TwoEscapes", "\x1b\x1b", {27, 27}},
         DecodeCase{"LoneEsc", "\x1b", {27}},
         DecodeCase{"UnknownSs3IsAltO", "\x1bOx", {0, 24, 'x'}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(KeyDecoderPiecesTest, ACharacterMayComeAByteAtATime) {
   // Every way of cutting the bytes gives the same keys, and nothing comes

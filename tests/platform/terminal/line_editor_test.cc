@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"HighCharactersArePrintable", "\x82\xE9\xFF\r",
                  "\x82\xE9\xFF"},
         EditCase{"EmptyLine", "\r", ""}),
-    [](const ::testing::TestParamInfo<EditCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<EditCase>& param_info) {
+      return std::string(param_info.param.name);
     });
 
 class ConsoleLineTest : public ScreenTest {};
