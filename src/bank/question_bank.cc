@@ -202,8 +202,13 @@ std::optional<FileLock> OpenBankLockedForAdding(
       FileLock::TryTake(questions, FileLock::Mode::kExclusive);
   if (!lock || !questions.TryAppend()) return std::nullopt;
   for (size_t i = 1; i < files.size(); ++i) files[i]->Append();
-  lines = questions.KeepReadable();
-  if (files.size() == 4) {
+  bool hidden_tail = false;
+  lines = questions.CountLineEnds(hidden_tail);
+  // The new lines are numbered as the file's lines. Append has cut a
+  // character 26 within the last 128 bytes; one left is a hand edit's, and
+  // what the lines past it (where no reader goes) call for is unknown: the
+  // choice files are then kept whole.
+  if (files.size() == 4 && !hidden_tail) {
     if (const auto called_for = ChoiceLinesCalledFor(questions)) {
       for (size_t i = 1; i < files.size(); ++i) {
         files[i]->KeepLines((*called_for)[i - 1]);

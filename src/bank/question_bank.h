@@ -64,15 +64,16 @@ struct MultipleChoiceFiles {
 // bank was never created, and the caller creates it with CreateBank. Any
 // other failure is checked. Under the lock on the question file, the choice
 // lines beyond what the question lines call for are removed (a choice file
-// with fewer lines than they need is left as it is), and a last line that
+// with fewer lines than they need is left as it is, and so are all of them
+// when a character 26 hides lines of the question file), and a last line that
 // another editor left without its line end is ended, so that new questions
 // start lines of their own.
 bool OpenBankForAdding(const std::vector<TextFile*>& files);
 // The same, with the lock on the question file handed to the caller (empty
 // when the question file does not exist), and the number of lines the
-// question file holds then in `lines`.
-// Both also cut the question file at its first character 26: what follows
-// it is a batch that was cut short (question_batch.h).
+// question file holds then in `lines` (its line ends: the code the next
+// line gets). The lock's taking rolls back a batch a kill cut short
+// (question_batch.h).
 std::optional<FileLock> OpenBankLockedForAdding(
     const std::vector<TextFile*>& files, int64_t& lines);
 // Makes the files of a bank that do not exist yet, empty, and leaves those

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/end_request.h"
+#include "platform/files/rollback_journal.h"
 
 namespace talno {
 namespace {
 
 constexpr size_t kStageBuffer = size_t{64} * 1024;
-constexpr char kEndMark = 26;
 
 void Fail(IoStatus& io, int error, bool writing) {
   io.Fail(CodeForErrno(error, writing));
@@ -74,16 +74,7 @@ void StagedLines::Add(std::string_view line) {
   ++lines_;
 }
 
-char StagedLines::CopyTo(TextFile& file, bool hold_first) {
-  char first = 0;
-  auto take = [&](std::string_view bytes) {
-    if (hold_first && first == 0 && !bytes.empty()) {
-      first = bytes.front();
-      file.Write(std::string_view(&kEndMark, 1));
-      bytes.remove_prefix(1);
-    }
-    file.Write(bytes);
-  };
+void StagedLines::CopyTo(TextFile& file) {
   if (fd_ >= 0) {
     Spill();
     const off_t start = host_.Seek(fd_, 0, SEEK_SET);
@@ -93,14 +84,13 @@ char StagedLines::CopyTo(TextFile& file, bool hold_first) {
       const ssize_t got = host_.Read(fd_, buffer_.data(), buffer_.size());
       if (got < 0) talno::Fail(io_, static_cast<int>(-got), false);
       if (got == 0) break;
-      take(std::string_view(buffer_.data(), static_cast<size_t>(got)));
+      file.Write(std::string_view(buffer_.data(), static_cast<size_t>(got)));
     }
     buffer_.clear();
   } else {
-    take(buffer_);
+    file.Write(buffer_);
   }
   file.Flush();
-  return first;
 }
 
 QuestionBatch::QuestionBatch(FileHost& host, IoStatus& io)
@@ -161,19 +151,26 @@ void QuestionBatch::Commit(QuestionKind kind, CodeRange& codes) {
     choice_lengths.push_back(files[i]->WrittenLength());
   }
   try {
+    std::vector<GrowingFile> growing;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const off_t length = i == 0 ? question_length : choice_lengths[i - 1];
+      if (length >= 0) growing.push_back({files[i]->name(), length});
+    }
+    const std::string journal = JournalPathFor(questions.name());
+    BeginGrowthJournal(host_, io_, journal, growing);
     for (size_t i = 1; i < files.size(); ++i) {
       if (choices_[i - 1].lines() == 0) continue;
-      choices_[i - 1].CopyTo(*files[i], false);
+      choices_[i - 1].CopyTo(*files[i]);
       files[i]->Sync();
     }
-    const char first = question_lines.CopyTo(questions, true);
+    question_lines.CopyTo(questions);
     questions.Sync();
-    questions.Overwrite(question_length, first);
-    questions.Sync();
+    EndJournal(host_, io_, journal);
     // Under the lock, the lines before the new ones gave the first code.
     codes = CodeRange{lines + 1, count};
   } catch (...) {
-    // As a save: the choices go only once the question lines are gone.
+    // As a save: the choices go only once the question lines are gone. The
+    // journal, if it is still there, cuts them back to the same lengths.
     const bool lines_gone =
         question_length >= 0 && questions.CutBack(question_length);
     for (size_t i = 1; lines_gone && i < files.size(); ++i) {

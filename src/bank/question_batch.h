@@ -2,15 +2,13 @@
 //
 // The lines each bank file is to gain are staged first, in unlinked
 // temporary files, so that a batch of any size takes the same memory. Then,
-// under the lock on the kind's question file, the choice lines are appended
-// and made durable, then the question lines: these are written with
-// character 26 in place of their first byte and made durable, and that one
-// byte is then written over it and made durable. Until it is, no reader
-// reads past the old end of the question file, and the next opening for
-// adding cuts off what follows the 26. So a kill at any point leaves the
-// kind's bank as it was or with every question of the batch, and choice
-// lines that no question line calls for, which the next opening for adding
-// removes.
+// under the lock on the kind's question file, a rollback journal holding
+// each file's length is made durable, the choice lines are appended and
+// made durable, then the question lines, and the journal is removed (its
+// folder synced). A kill at any point before that removal leaves the
+// journal, which the next taker of the lock rolls back, cutting each file
+// to its old length: the kind's bank is as it was or holds every question
+// of the batch.
 #ifndef TALNO_BANK_QUESTION_BATCH_H_
 #define TALNO_BANK_QUESTION_BATCH_H_
 
@@ -43,9 +41,8 @@ class StagedLines {
   void Add(std::string_view line);
   int64_t lines() const { return lines_; }
   // Appends every staged byte to `file` (open for appending, flushed when
-  // it returns). With `hold_first`, the first byte goes in as character 26
-  // and is returned, for the caller to write over it; else 0.
-  char CopyTo(TextFile& file, bool hold_first);
+  // it returns).
+  void CopyTo(TextFile& file);
 
  private:
   void Open();

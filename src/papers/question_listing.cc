@@ -10,6 +10,7 @@
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
 #include "papers/printed_question.h"
+#include "platform/files/file_lock.h"
 #include "platform/files/text_file.h"
 #include "platform/printer/print_job.h"
 #include "ui/dialogs.h"
@@ -94,6 +95,11 @@ void PrintListing(Machine& machine, const Listing& listing) {
   // typed as 16-bit numbers, so those above 32767 cannot be asked for; a
   // longer bank is still listed whole, with its true line numbers, which is
   // why the counter is wider than the codes.
+  // Read under the shared lock, as every reader reads: an import or an edit
+  // of another program is never seen half done, and one a kill cut short is
+  // rolled back first (so the file is opened again at its start).
+  FileLock lock(bank, FileLock::Mode::kShared);
+  bank.Reset();
   int64_t code = 1;
   ListedQuestion question;
   std::string line;
@@ -114,6 +120,7 @@ void PrintListing(Machine& machine, const Listing& listing) {
     ++code;
   }
   bank.Close();
+  lock.Release();
 }
 
 // Back at the menu the listing is finished: a print command gets it as a job.

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bank/bank_edits.h"
 #include "bank/question_bank.h"
 #include "bank/question_batch.h"
 #include "support/bank_check.h"
 #include "support/faulty_file_host.h"
+#include "platform/files/file_lock.h"
 #include "support/screen_test.h"
 
 namespace talno::testing {
@@ -36,6 +38,10 @@ class RecordingFileHost : public FaultyFileHost {
   int SyncFolder(int fd) override {
     log.emplace_back("sync folder");
     return FaultyFileHost::SyncFolder(fd);
+  }
+  int Unlink(const std::string& path) override {
+    log.push_back("remove " + path);
+    return FaultyFileHost::Unlink(path);
   }
   int Truncate(int fd, off_t length) override {
     log.push_back("truncate " + names[fd]);
@@ -105,10 +111,12 @@ const std::vector<StoredQuestion> kBatch = {SelfNamedQuestion("b1", 3),
                                             SelfNamedQuestion("b2", 5),
                                             SelfNamedQuestion("b3", 4)};
 
-// Every choice line first and synced, then the question lines behind the
-// mark, synced, then the mark written over and synced: one commit.
-TEST_F(BankDurabilityTest, BatchSyncsItsChoicesThenCommitsItsLinesAtOnce) {
+// A journal of the old lengths, durable with its folder entry, then every
+// choice line, synced, then the question lines, synced, then the journal
+// removed and the folder synced: one commit.
+TEST_F(BankDurabilityTest, BatchSyncsItsJournalChoicesAndLinesThenRemovesIt) {
   WriteBank({SelfNamedQuestion("1", 4)});
+  const std::string before_lines = folder_.Read("mcquest.dat");
   RecordingFileHost host;
   UseFileHost(host);
   QuestionBatch batch(host, machine().io);
@@ -119,27 +127,38 @@ TEST_F(BankDurabilityTest, BatchSyncsItsChoicesThenCommitsItsLinesAtOnce) {
   EXPECT_EQ(codes.first, 2);
   EXPECT_EQ(codes.count, 3);
   std::vector<std::string> bank_calls;
+  int syncs = 0;
   for (size_t i = staged; i < host.log.size(); ++i) {
     const std::string& call = host.log[i];
+    if (call.rfind("sync", 0) == 0) ++syncs;
     if (call.find("truncate") == std::string::npos &&
-        call.find("mc") != std::string::npos) {
+        (call.find("mc") != std::string::npos || call == "sync folder")) {
       bank_calls.push_back(call);
     }
   }
-  EXPECT_EQ(
-      bank_calls,
-      (std::vector<std::string>{
-          "lock mcquest.dat", "write mcchoice.001", "sync mcchoice.001",
-          "write mcchoice.002", "sync mcchoice.002", "write mcchoice.003",
-          "sync mcchoice.003", "write mcquest.dat", "sync mcquest.dat",
-          "write mcquest.dat", "sync mcquest.dat", "unlock mcquest.dat"}));
+  EXPECT_EQ(bank_calls,
+            (std::vector<std::string>{
+                "lock mcquest.dat", "create mcquest.journal",
+                "write mcquest.journal", "sync mcquest.journal", "sync folder",
+                "write mcchoice.001", "sync mcchoice.001",
+                "write mcchoice.002", "sync mcchoice.002",
+                "write mcchoice.003", "sync mcchoice.003", "write mcquest.dat",
+                "sync mcquest.dat", "remove mcquest.journal", "sync folder",
+                "unlock mcquest.dat"}));
+  EXPECT_EQ(syncs, 7);
+  EXPECT_FALSE(folder_.Exists("mcquest.journal"));
+  // The question lines went in plainly after the old ones.
+  const std::string after_lines = folder_.Read("mcquest.dat");
+  EXPECT_EQ(after_lines.substr(0, before_lines.size()), before_lines);
+  EXPECT_EQ(after_lines.find('\x1A'), std::string::npos);
   EXPECT_EQ(Ids(), (std::vector<std::string>{"1", "b1", "b2", "b3"}));
   EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
 }
 
 // A batch whose question lines take several writes: a kill at each write
-// of mcquest.dat leaves none of them or all of them for the readers, and
-// the next question added is read after what was there.
+// of mcquest.dat leaves a journal that the readers' lock rolls back, so
+// they find none of the lines or all of them, and the next question added
+// is read after what was there.
 TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
   constexpr int kQuestions = 2000;  // lines of about 60 bytes: two buffers
   std::vector<StoredQuestion> large;
@@ -168,18 +187,25 @@ TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
     }
     const bool killed = host.dead();
     UseFileHost(PosixFileHost());
-    // In code order, each question with the choices read in step.
+    // A kill leaves the journal, which the readers' lock rolls back.
+    EXPECT_EQ(folder_.Exists("mcquest.journal"), killed);
+    // In code order, each question with the choices read in step, under the
+    // lock every reader takes.
     const auto texts = [&] {
       std::vector<std::string> read;
+      FileLock lock(machine().files, machine().io, kMultipleChoiceQuestionFile,
+                    FileLock::Mode::kShared);
       MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
       for (TextFile* file : bank.All()) file->Reset();
       MultipleChoiceQuestion question;
       while (ReadNextMultipleChoiceQuestion(bank, question)) {
         read.push_back(question.text + "|" + question.choices[0]);
       }
+      lock.Release();
       return read;
     };
     const size_t read = texts().size();
+    EXPECT_FALSE(folder_.Exists("mcquest.journal"));
     EXPECT_TRUE(read == 1 || read == 1 + kQuestions) << read;
     if (!killed) {
       EXPECT_EQ(read, 1 + kQuestions);
@@ -192,7 +218,7 @@ TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
     if (!killed) break;
     ++kills;
   }
-  EXPECT_GE(kills, 3);  // two buffers of lines and the mark
+  EXPECT_GE(kills, 2);  // two buffers of lines
 }
 
 // A batch into a folder without a bank makes the choice files before the
@@ -213,6 +239,130 @@ TEST_F(BankDurabilityTest, BatchMakesAMissingBankQuestionFileLast) {
                                                "mcchoice.001", "mcquest.dat"}));
   UseFileHost(PosixFileHost());
   EXPECT_EQ(Ids(), (std::vector<std::string>{"b1", "b2", "b3"}));
+}
+
+// A character 26 that a hand edit left more than 128 bytes before the end
+// hides what follows it from the readers, and neither an "N" nor an import
+// cuts there: every byte stays, and what is added follows the file's end.
+TEST_F(BankDurabilityTest, MarkInTheMiddleKeepsEveryByteOnAddingAndImport) {
+  const std::string tail = "\r\n" + std::string(200, 'x') + "\r\n";
+  const struct {
+    QuestionKind kind;
+    bool import;
+    std::map<std::string, std::string> files;
+    int64_t first_code;  // the import's: the line ends before it, plus one
+  } cases[] = {
+      {QuestionKind::kTrueFalse, false,
+       {{"tfquest.dat", "T one\r\n\x1A" + std::string("F hidden") + tail}},
+       0},
+      {QuestionKind::kTrueFalse, true,
+       {{"tfquest.dat", "T one\r\n\x1A" + std::string("F hidden") + tail}},
+       4},
+      // The hidden question's choices are not taken for debris.
+      {QuestionKind::kMultipleChoice, true,
+       {{"mcquest.dat", "3 a Q1\r\n\x1A" + std::string("3 b Q2") + tail},
+        {"mcchoice.001", "1a\r\n1b\r\n1c\r\n2a\r\n2b\r\n2c\r\n"},
+        {"mcchoice.002", ""},
+        {"mcchoice.003", ""}},
+       4},
+      {QuestionKind::kMultipleChoice, false,
+       {{"mcquest.dat", "3 a Q1\r\n\x1A" + std::string("3 b Q2") + tail},
+        {"mcchoice.001", "1a\r\n1b\r\n1c\r\n2a\r\n2b\r\n2c\r\n"},
+        {"mcchoice.002", ""},
+        {"mcchoice.003", ""}},
+       0},
+  };
+  for (const auto& c : cases) {
+    const bool true_false = c.kind == QuestionKind::kTrueFalse;
+    SCOPED_TRACE(std::string(true_false ? "true/false" : "multiple choice") +
+                 (c.import ? ", import" : ", N"));
+    for (const auto& [name, bytes] : c.files) folder_.Write(name, bytes);
+    TextFile true_false_bank(machine(), kTrueFalseQuestionFile);
+    MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
+    const std::vector<TextFile*> files =
+        true_false ? std::vector<TextFile*>{&true_false_bank} : bank.All();
+    if (c.import) {
+      QuestionBatch batch(machine().files, machine().io);
+      if (true_false) {
+        batch.Add(TrueFalseQuestion{'T', " added"});
+      } else {
+        AddTo(batch, {SelfNamedQuestion("added", 3)});
+      }
+      CodeRange codes;
+      batch.Commit(c.kind, codes);
+      EXPECT_EQ(codes, (CodeRange{c.first_code, 1}));
+    } else {
+      ASSERT_TRUE(OpenBankForAdding(files));
+      for (TextFile* file : files) file->Close();
+    }
+    for (const auto& [name, bytes] : c.files) {
+      const std::string after = folder_.Read(name);
+      EXPECT_EQ(after.substr(0, bytes.size()), bytes) << name;
+      if (!c.import) {
+        EXPECT_EQ(after.size(), bytes.size()) << name;
+      }
+    }
+    if (c.import) {
+      const std::string questions = folder_.Read(files.front()->name());
+      const std::string added = true_false ? "T added\r\n" : "3 c Qadded\r\n";
+      EXPECT_EQ(questions.substr(c.files.at(files.front()->name()).size()),
+                added);
+    }
+  }
+}
+
+// A batch killed after its question lines went out, before they were
+// durable, leaves its journal; the next taker of the lock (the editor's
+// read, or the next import) cuts every file back before it reads or adds.
+TEST_F(BankDurabilityTest, JournalOfAKilledBatchIsRolledBackByTheNextTaker) {
+  const std::vector<StoredQuestion> before = {SelfNamedQuestion("1", 4),
+                                              SelfNamedQuestion("2", 3)};
+  for (const bool by_import : {false, true}) {
+    SCOPED_TRACE(by_import ? "next import" : "editor's read");
+    WriteBank(before);
+    std::map<std::string, std::string> bytes;
+    for (const char* name :
+         {"mcquest.dat", "mcchoice.001", "mcchoice.002", "mcchoice.003"}) {
+      bytes[name] = folder_.Read(name);
+    }
+    {
+      FaultyFileHost host;
+      UseFileHost(host);
+      host.Arm({.op = FileOp::kSync,
+                .file = "mcquest.dat",
+                .after = 0,
+                .kill = true});
+      QuestionBatch batch(host, machine().io);
+      AddTo(batch, kBatch);
+      CodeRange codes;
+      EXPECT_THROW(batch.Commit(QuestionKind::kMultipleChoice, codes),
+                   RuntimeError);
+      EXPECT_TRUE(host.dead());
+      EXPECT_EQ(codes.count, 0);
+      UseFileHost(PosixFileHost());
+    }
+    // The new lines are in the files, and the journal with them.
+    ASSERT_TRUE(folder_.Exists("mcquest.journal"));
+    EXPECT_NE(folder_.Read("mcquest.dat"), bytes["mcquest.dat"]);
+    if (by_import) {
+      QuestionBatch batch(machine().files, machine().io);
+      AddTo(batch, {SelfNamedQuestion("n", 4)});
+      CodeRange codes;
+      batch.Commit(QuestionKind::kMultipleChoice, codes);
+      EXPECT_EQ(codes, (CodeRange{3, 1}));
+      EXPECT_EQ(Ids(), (std::vector<std::string>{"1", "2", "n"}));
+    } else {
+      const EditableBank read =
+          ReadEditableBank(machine(), QuestionKind::kMultipleChoice);
+      EXPECT_EQ(read.stopped, "");
+      EXPECT_EQ(read.questions.size(), before.size());
+      for (const auto& [name, old] : bytes) {
+        EXPECT_EQ(ToHex(folder_.Read(name)), ToHex(old)) << name;
+      }
+    }
+    EXPECT_FALSE(folder_.Exists("mcquest.journal"));
+    EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
+  }
 }
 
 TEST_F(BankDurabilityTest, SaveSyncsTheChoicesBeforeTheQuestionLineGoesOut) {

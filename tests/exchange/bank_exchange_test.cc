@@ -210,17 +210,17 @@ class ImportFaultTest : public ExchangeTest,
                         public ::testing::WithParamInterface<DiskFault> {};
 
 TEST_P(ImportFaultTest, EndsWithTheRunTimeErrorAndAddsNothing) {
-  // Each write of each bank file fails in turn (the lines, then the byte
-  // that commits them): the kind stays as it was, and a kind committed
-  // before it stays whole.
+  // The first write of each file of a commit fails in turn (the journal,
+  // the choices, the question lines): the kind stays as it was, and a kind
+  // committed before it stays whole.
   const struct {
     const char* file;
     int after;  // writes of that file that succeed first
-  } cases[] = {{"tfquest.dat", 0},
-               {"tfquest.dat", 1},
+  } cases[] = {{"tfquest.journal", 0},
+               {"tfquest.dat", 0},
+               {"mcquest.journal", 0},
                {"mcchoice.001", 0},
-               {"mcquest.dat", 0},
-               {"mcquest.dat", 1}};
+               {"mcquest.dat", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " write " + std::to_string(c.after + 1));
     folder_.Write("tfquest.dat", "T One.\r\n");
@@ -240,7 +240,7 @@ TEST_P(ImportFaultTest, EndsWithTheRunTimeErrorAndAddsNothing) {
     } catch (const RuntimeError& error) {
       EXPECT_EQ(error.code(), GetParam().code);
     }
-    const bool true_false_failed = std::string(c.file) == "tfquest.dat";
+    const bool true_false_failed = std::string(c.file).rfind("tf", 0) == 0;
     EXPECT_EQ(added.true_false.count, true_false_failed ? 0 : 1);
     EXPECT_EQ(added.multiple_choice.count, 0);
     EXPECT_EQ(folder_.Read("tfquest.dat"),

@@ -8,6 +8,7 @@
 #include "bank/question_bank.h"
 #include "exchange/bank_exchange.h"
 #include "exchange/gift_format.h"
+#include "platform/files/file_lock.h"
 #include "platform/machine.h"
 #include "probes/probe_run.h"
 #include "support/bank_check.h"
@@ -50,6 +51,10 @@ std::vector<std::string> ReadIds(Bank bank, std::string& fault) {
       fault = read.fault;
       return read.ids;
     }
+    // Under the lock every reader takes, which rolls a left-over journal
+    // back first.
+    FileLock lock(machine.files, machine.io, kTrueFalseQuestionFile,
+                  FileLock::Mode::kShared);
     TextFile file(machine, kTrueFalseQuestionFile);
     file.Reset();
     TrueFalseQuestion question;

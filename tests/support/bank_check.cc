@@ -41,15 +41,6 @@ std::vector<std::string> LinesOf(const std::string& bytes,
   return lines;
 }
 
-// A question file as its readers see it: up to its first character 26,
-// past which lies only a batch cut short, which the next opening for adding
-// removes. An exact check keeps every byte.
-std::string QuestionBytes(const std::filesystem::path& path, bool exact) {
-  std::string bytes = ReadBytes(path);
-  if (!exact) bytes = bytes.substr(0, bytes.find('\x1A'));
-  return bytes;
-}
-
 }  // namespace
 
 StoredQuestion SelfNamedQuestion(const std::string& id, int count) {
@@ -114,8 +105,7 @@ std::string CheckBankFiles(const std::string& folder, bool exact) {
   std::string fault;
   if (std::filesystem::exists(base / "tfquest.dat")) {
     for (const std::string& line :
-         LinesOf(QuestionBytes(base / "tfquest.dat", exact), "tfquest.dat",
-                 fault)) {
+         LinesOf(ReadBytes(base / "tfquest.dat"), "tfquest.dat", fault)) {
       if (line.size() < 2 || (line[0] != 'T' && line[0] != 'F') ||
           line[1] != ' ') {
         return "tfquest.dat: malformed line \"" + line + "\"";
@@ -126,7 +116,7 @@ std::string CheckBankFiles(const std::string& folder, bool exact) {
   if (!std::filesystem::exists(base / "mcquest.dat")) return {};
   std::array<size_t, 3> called_for{};
   for (const std::string& line : LinesOf(
-           QuestionBytes(base / "mcquest.dat", exact), "mcquest.dat", fault)) {
+           ReadBytes(base / "mcquest.dat"), "mcquest.dat", fault)) {
     if (line.size() < 4 || line[0] < '3' || line[0] > '5' || line[1] != ' ' ||
         line[2] < 'a' || line[2] >= 'a' + (line[0] - '0') || line[3] != ' ') {
       return "mcquest.dat: malformed line \"" + line + "\"";

@@ -32,9 +32,8 @@ BankReadBack ReadBackMultipleChoiceBank(Machine& machine);
 // The bank files in `folder`, from their bytes: every line of the question
 // files ended by CR LF and made of a count and an answer where the rules
 // say, and the choice files holding exactly (or, without `exact`, at
-// least) the lines the question lines call for, and without `exact` the
-// question files read up to a character 26 as their readers read them.
-// Empty when they do, else what is wrong.
+// least) the lines the question lines call for. Empty when they do, else
+// what is wrong.
 std::string CheckBankFiles(const std::string& folder, bool exact);
 
 }  // namespace talno::testing

@@ -6,7 +6,8 @@
 //   ...
 //   end CHECKSUM CR LF
 //
-// OLD-LENGTH -1 means that the file did not exist before the rewrite.
+// OLD-LENGTH -1 means that the file did not exist before the rewrite. A file
+// that only grows has OFFSET equal to OLD-LENGTH and no saved bytes.
 #include "platform/files/rollback_journal.h"
 
 #include <fcntl.h>
@@ -192,7 +193,18 @@ void RollBack(FileHost& host, IoStatus& io, const JournalEntry& entry) {
                   O_WRONLY | O_NONBLOCK | (entry.offset == 0 ? O_CREAT : 0));
   file.SeekTo(entry.offset);
   file.WriteAll(entry.saved);
-  file.TruncateTo(entry.old_length);
+  // A file with no bytes saved only grew: a cut can take what it gained, but
+  // a file no longer than before (its last writes lost with a power cut) is
+  // never padded out to the old length.
+  bool cut = true;
+  if (entry.saved.empty()) {
+    struct stat info {};
+    if (const int got = host.Stat(file.fd(), info); got < 0) {
+      Fail(io, -got, false);
+    }
+    cut = info.st_size > entry.old_length;
+  }
+  if (cut) file.TruncateTo(entry.old_length);
   file.Sync();
   file.Close();
 }
@@ -343,6 +355,27 @@ int RewriteThroughJournal(FileHost& host, IoStatus& io,
   }
   RemoveJournal(host, io, journal);
   return syncs + 1;
+}
+
+int BeginGrowthJournal(FileHost& host, IoStatus& io, const std::string& journal,
+                       const std::vector<GrowingFile>& files) {
+  std::vector<JournalEntry> entries;
+  for (const GrowingFile& file : files) {
+    entries.push_back({file.name, file.length, file.length, {}});
+  }
+  // Made anew, as for a rewrite: the lock's rollback has removed any before.
+  Descriptor file(host, io, journal,
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK);
+  file.WriteAll(Encode(entries));
+  file.Sync();
+  file.Close();
+  SyncFolderOf(host, io, journal);
+  return 2;
+}
+
+int EndJournal(FileHost& host, IoStatus& io, const std::string& journal) {
+  RemoveJournal(host, io, journal);
+  return 1;
 }
 
 bool ReadFileBytes(FileHost& host, IoStatus& io, const std::string& path,

@@ -8,9 +8,14 @@
 // rewrite) is rolled back: the saved bytes go back in place and each file is
 // cut to its old length. A journal that does not read whole was cut short
 // before any file was touched, and is simply removed.
+//
+// Files that will only grow (lines added at their end) need no saved bytes:
+// their journal holds each file's old length, and the rollback cuts each
+// file back to it.
 #ifndef TALNO_PLATFORM_FILES_ROLLBACK_JOURNAL_H_
 #define TALNO_PLATFORM_FILES_ROLLBACK_JOURNAL_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +56,22 @@ bool RollBackJournal(FileHost& host, IoStatus& io, const std::string& journal);
 int RewriteThroughJournal(FileHost& host, IoStatus& io,
                           const std::string& journal,
                           const std::vector<FileRewrite>& rewrites);
+
+// One file that is about to grow: its length before.
+struct GrowingFile {
+  std::string name;
+  int64_t length = 0;
+};
+
+// Writes the journal `journal` for `files`, which are to grow only, and
+// makes it and its entry in the folder durable, before anything is added.
+// Returns the syncs made (two). Checked.
+int BeginGrowthJournal(FileHost& host, IoStatus& io, const std::string& journal,
+                       const std::vector<GrowingFile>& files);
+// Removes the journal and syncs its folder, once what it guards is durable,
+// so that it cannot come back after a crash. Returns the syncs made (one).
+// Checked.
+int EndJournal(FileHost& host, IoStatus& io, const std::string& journal);
 
 // Whole files through the host. ReadFileBytes is false when the file does
 // not exist; any other failure is checked, and so is a file that is not a

@@ -186,63 +186,24 @@ void TextFile::KeepLines(int64_t lines) {
   Check(io_);
 }
 
-int64_t TextFile::KeepReadable() {
+int64_t TextFile::CountLineEnds(bool& marked) {
   if (CanWrite()) HandOver();
   Check(io_);
-  off_t at = host_.Seek(fd_, 0, SEEK_SET);
+  int64_t line_ends = 0;
+  marked = false;
+  const off_t at = host_.Seek(fd_, 0, SEEK_SET);
+  for (ssize_t got = at < 0 ? at : 1; got > 0;) {
+    HonourEndRequest();
+    got = host_.Read(fd_, buffer_.data(), kBufferSize);
+    if (got < 0) Fail(static_cast<int>(-got), false);
+    const size_t size = got > 0 ? static_cast<size_t>(got) : 0;
+    line_ends +=
+        std::count(buffer_.data(), buffer_.data() + size, kCarriageReturn);
+    marked = marked || std::memchr(buffer_.data(), kEndMark, size) != nullptr;
+  }
   if (at < 0) Fail(static_cast<int>(-at), false);
   Check(io_);
-  char before = kCarriageReturn;  // the byte before the mark, and the one
-  char before_that = 0;           // before it: does the kept part end a line?
-  int64_t line_ends = 0;
-  while (true) {
-    HonourEndRequest();
-    const ssize_t got = host_.Read(fd_, buffer_.data(), kBufferSize);
-    if (got <= 0) {
-      if (got < 0) Fail(static_cast<int>(-got), false);
-      Check(io_);
-      return line_ends;  // no mark: nothing to cut
-    }
-    const char* data = buffer_.data();
-    const void* mark = std::memchr(data, kEndMark, static_cast<size_t>(got));
-    const ssize_t kept =
-        mark == nullptr ? got : static_cast<const char*>(mark) - data;
-    if (kept >= 2) {
-      before_that = data[kept - 2];
-      before = data[kept - 1];
-    } else if (kept == 1) {
-      before_that = before;
-      before = data[0];
-    }
-    line_ends += std::count(data, data + kept, kCarriageReturn);
-    at += kept;
-    if (mark != nullptr) break;
-  }
-  if (const int cut = host_.Truncate(fd_, at); cut < 0) Fail(-cut, true);
-  ends_inside_line_ =
-      at > 0 && !(before == kCarriageReturn ||
-                  (before == kLineFeed && before_that == kCarriageReturn));
-  Check(io_);
   return line_ends;
-}
-
-void TextFile::Overwrite(off_t at, char byte) {
-  if (CanWrite()) HandOver();
-  Check(io_);
-  // O_APPEND would send the byte to the end: it is off for this one write.
-  int error = -host_.SetStatusFlags(fd_, 0);
-  if (error == 0) {
-    const off_t placed = host_.Seek(fd_, at, SEEK_SET);
-    if (placed < 0) error = static_cast<int>(-placed);
-  }
-  if (error == 0) {
-    const ssize_t written = host_.Write(fd_, &byte, 1);
-    if (written != 1) error = written < 0 ? static_cast<int>(-written) : EIO;
-  }
-  const int restored = -host_.SetStatusFlags(fd_, O_APPEND);
-  if (error == 0) error = restored;
-  if (error != 0) Fail(error, true);
-  Check(io_);
 }
 
 // Read-write, since the cut has to read the end of the file.

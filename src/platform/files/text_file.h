@@ -98,16 +98,10 @@ class TextFile {
   // feed after it; character 26 ends what can be read), cuts it after the
   // first `lines`. Checked.
   void KeepLines(int64_t lines);
-  // For a file open for appending: cuts it at its first character 26, past
-  // which no reader goes (what a batch of lines cut short leaves behind), so
-  // that what is written next can be read. Returns the carriage returns in
-  // what it keeps: the lines that end there. Checked.
-  int64_t KeepReadable();
-  // For a file open for appending, with nothing held unwritten: writes one
-  // byte over the byte at `at`, and the file stays open for appending. One
-  // byte is written whole or not at all, which makes it a commit mark.
+  // For a file open for appending: its carriage returns, the lines it ends
+  // (through any character 26), and in `marked` whether a 26 stands in it.
   // Checked.
-  void Overwrite(off_t at, char byte);
+  int64_t CountLineEnds(bool& marked);
 
   // For undoing an append that failed half-way. WrittenLength is the length
   // the file will have once what was written is handed over, counted from
