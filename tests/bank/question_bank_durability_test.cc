@@ -16,9 +16,9 @@
 #include "bank/bank_edits.h"
 #include "bank/question_bank.h"
 #include "bank/question_batch.h"
+#include "platform/files/file_lock.h"
 #include "support/bank_check.h"
 #include "support/faulty_file_host.h"
-#include "platform/files/file_lock.h"
 #include "support/screen_test.h"
 
 namespace talno::testing {
@@ -136,15 +136,15 @@ TEST_F(BankDurabilityTest, BatchSyncsItsJournalChoicesAndLinesThenRemovesIt) {
       bank_calls.push_back(call);
     }
   }
-  EXPECT_EQ(bank_calls,
-            (std::vector<std::string>{
-                "lock mcquest.dat", "create mcquest.journal",
-                "write mcquest.journal", "sync mcquest.journal", "sync folder",
-                "write mcchoice.001", "sync mcchoice.001",
-                "write mcchoice.002", "sync mcchoice.002",
-                "write mcchoice.003", "sync mcchoice.003", "write mcquest.dat",
-                "sync mcquest.dat", "remove mcquest.journal", "sync folder",
-                "unlock mcquest.dat"}));
+  EXPECT_EQ(
+      bank_calls,
+      (std::vector<std::string>{
+          "lock mcquest.dat", "create mcquest.journal", "write mcquest.journal",
+          "sync mcquest.journal", "sync folder", "write mcchoice.001",
+          "sync mcchoice.001", "write mcchoice.002", "sync mcchoice.002",
+          "write mcchoice.003", "sync mcchoice.003", "write mcquest.dat",
+          "sync mcquest.dat", "remove mcquest.journal", "sync folder",
+          "unlock mcquest.dat"}));
   EXPECT_EQ(syncs, 7);
   EXPECT_FALSE(folder_.Exists("mcquest.journal"));
   // The question lines went in plainly after the old ones.
@@ -252,20 +252,24 @@ TEST_F(BankDurabilityTest, MarkInTheMiddleKeepsEveryByteOnAddingAndImport) {
     std::map<std::string, std::string> files;
     int64_t first_code;  // the import's: the line ends before it, plus one
   } cases[] = {
-      {QuestionKind::kTrueFalse, false,
+      {QuestionKind::kTrueFalse,
+       false,
        {{"tfquest.dat", "T one\r\n\x1A" + std::string("F hidden") + tail}},
        0},
-      {QuestionKind::kTrueFalse, true,
+      {QuestionKind::kTrueFalse,
+       true,
        {{"tfquest.dat", "T one\r\n\x1A" + std::string("F hidden") + tail}},
        4},
       // The hidden question's choices are not taken for debris.
-      {QuestionKind::kMultipleChoice, true,
+      {QuestionKind::kMultipleChoice,
+       true,
        {{"mcquest.dat", "3 a Q1\r\n\x1A" + std::string("3 b Q2") + tail},
         {"mcchoice.001", "1a\r\n1b\r\n1c\r\n2a\r\n2b\r\n2c\r\n"},
         {"mcchoice.002", ""},
         {"mcchoice.003", ""}},
        4},
-      {QuestionKind::kMultipleChoice, false,
+      {QuestionKind::kMultipleChoice,
+       false,
        {{"mcquest.dat", "3 a Q1\r\n\x1A" + std::string("3 b Q2") + tail},
         {"mcchoice.001", "1a\r\n1b\r\n1c\r\n2a\r\n2b\r\n2c\r\n"},
         {"mcchoice.002", ""},

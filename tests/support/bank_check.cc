@@ -115,8 +115,8 @@ std::string CheckBankFiles(const std::string& folder, bool exact) {
   }
   if (!std::filesystem::exists(base / "mcquest.dat")) return {};
   std::array<size_t, 3> called_for{};
-  for (const std::string& line : LinesOf(
-           ReadBytes(base / "mcquest.dat"), "mcquest.dat", fault)) {
+  for (const std::string& line :
+       LinesOf(ReadBytes(base / "mcquest.dat"), "mcquest.dat", fault)) {
     if (line.size() < 4 || line[0] < '3' || line[0] > '5' || line[1] != ' ' ||
         line[2] < 'a' || line[2] >= 'a' + (line[0] - '0') || line[3] != ' ') {
       return "mcquest.dat: malformed line \"" + line + "\"";
