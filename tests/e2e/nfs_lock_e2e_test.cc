@@ -270,8 +270,11 @@ TEST_F(NfsLockE2eTest, ImportHoldsTheLockAtEveryChange) {
   EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
   const Verdict verdict{prober_.Steps()};
   EXPECT_EQ(verdict.Count("ftruncate", "mcchoice.001"), 1);
-  EXPECT_GE(verdict.Count("write", "mcquest.dat"), 3);
-  EXPECT_GE(verdict.Count("write", "tfquest.dat"), 3);
+  // Each kind: its journal, the line end the debris bank lacked, the lines.
+  EXPECT_GE(verdict.Count("write", "mcquest.journal"), 1);
+  EXPECT_GE(verdict.Count("write", "tfquest.journal"), 1);
+  EXPECT_GE(verdict.Count("write", "mcquest.dat"), 2);
+  EXPECT_GE(verdict.Count("write", "tfquest.dat"), 2);
   EXPECT_EQ(verdict.Unlocked(), "");
 }
 

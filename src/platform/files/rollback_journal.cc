@@ -360,6 +360,7 @@ int RewriteThroughJournal(FileHost& host, IoStatus& io,
 int BeginGrowthJournal(FileHost& host, IoStatus& io, const std::string& journal,
                        const std::vector<GrowingFile>& files) {
   std::vector<JournalEntry> entries;
+  entries.reserve(files.size());
   for (const GrowingFile& file : files) {
     entries.push_back({file.name, file.length, file.length, {}});
   }
