@@ -83,11 +83,7 @@ std::vector<EditFlow> EditFlows() {
 // 1 (4 choices), 2 (3) and 3 (5); for a restore that bank is kept by a
 // start-over and replaced by questions 4 (3 choices) and 5 (4).
 void WriteStart(const EditFlow& flow, const testing::TempFolder& folder) {
-  folder.Write("tfquest.dat", "T S1\r\nF S2\r\nT S3\r\n");
-  testing::BankBytes({testing::SelfNamedQuestion("1", 4),
-                      testing::SelfNamedQuestion("2", 3),
-                      testing::SelfNamedQuestion("3", 5)})
-      .WriteTo(folder);
+  WriteStartBanks(folder);
   if (!flow.restores) return;
   testing::ScriptedTerminal terminal;
   testing::TestPrinterDevice printer;
@@ -131,12 +127,9 @@ std::string CheckedEdit(const EditFlow& flow, FaultyFileHost& host,
     if (!IsProgramFile(path)) return "opened " + path;
   }
   // The next program to take the lock: an entry screen adding a question.
-  const std::string next =
-      flow.kind == QuestionKind::kTrueFalse
-          ? " 21NSnext\rtyq55"
-          : " 11N" + testing::EntryKeys(testing::SelfNamedQuestion("next", 4)) +
-                "yq55";
-  const ProgramRun run = RunProgram(next, PosixFileHost());
+  const ProgramRun run =
+      RunProgram(NextSaveKeys(flow.kind == QuestionKind::kMultipleChoice),
+                 PosixFileHost());
   if (run.end != RunEnd::kEnded)
     return "the next save did not end: " + run.report;
   if (std::filesystem::exists("tfquest.journal") ||

@@ -49,18 +49,6 @@ struct Flow {
   std::vector<int> save_keys;        // the index of each save's "y"
 };
 
-const char kTrueFalseBank[] = "T S1\r\nF S2\r\nT S3\r\n";
-const std::vector<std::string> kTrueFalseIds = {"1", "2", "3"};
-const std::vector<std::string> kMultipleChoiceIds = {"1", "2", "3"};
-
-void WriteBanks(const testing::TempFolder& folder) {
-  folder.Write("tfquest.dat", kTrueFalseBank);
-  testing::BankBytes({testing::SelfNamedQuestion("1", 4),
-                      testing::SelfNamedQuestion("2", 3),
-                      testing::SelfNamedQuestion("3", 5)})
-      .WriteTo(folder);
-}
-
 // An entry flow: from the title to the entry screen, two questions saved,
 // back to the title's menus and out.
 Flow EntryFlow(const char* name, Bank bank, bool starts_over) {
@@ -127,16 +115,6 @@ std::vector<std::string> ReadIds(Bank bank, std::string& fault) {
   return ReadBankIds(bank == Bank::kMultipleChoice, fault);
 }
 
-struct Counts {
-  int runs = 0;
-  int faults = 0;      // calls made to fail (or killed at)
-  int survived = 0;    // runs that kept every rule
-  int misaligned = 0;  // banks that read back a question with others' parts
-  int lost = 0;        // confirmed questions missing
-  int other_end = 0;   // runs left waiting for a key (a tested failure
-                       // sent the screen another way)
-};
-
 bool StartsWith(const std::vector<std::string>& ids,
                 const std::vector<std::string>& prefix, size_t& at) {
   if (ids.size() < prefix.size()) return false;
@@ -152,14 +130,13 @@ bool StartsWith(const std::vector<std::string>& ids,
 // next question saved reads back with its own choices. Returns what broke,
 // or "".
 std::string CheckSavedBank(const Flow& flow, const ProgramRun& run,
-                           const testing::TempFolder& folder, Counts& counts) {
+                           const testing::TempFolder& folder,
+                           FaultCounts& counts) {
   std::string broken;
   std::string fault;
   const std::vector<std::string> ids = ReadIds(flow.bank, fault);
-  const std::vector<std::string>& old =
-      flow.bank == Bank::kTrueFalse ? kTrueFalseIds : kMultipleChoiceIds;
   size_t at = 0;
-  const bool kept_old = StartsWith(ids, old, at);
+  const bool kept_old = StartsWith(ids, kStartIds, at);
   if (!kept_old && !(flow.starts_over && (ids.empty() || ids[0][0] == 'y'))) {
     ++counts.lost;
     broken = "questions saved before are gone";
@@ -185,31 +162,22 @@ std::string CheckSavedBank(const Flow& flow, const ProgramRun& run,
     broken = fault + shape;
   }
   // The next question saved must read back with its own choices.
-  const std::string next =
-      flow.bank == Bank::kTrueFalse
-          ? " 21NSnext\rtyq55"
-          : " 11N" + testing::EntryKeys(testing::SelfNamedQuestion("next", 4)) +
-                "yq55";
-  const ProgramRun after = RunProgram(next, PosixFileHost());
-  std::string after_fault;
-  const std::vector<std::string> after_ids = ReadIds(flow.bank, after_fault);
-  std::vector<std::string> expected = ids;
-  expected.emplace_back("next");
-  if (after.end != RunEnd::kEnded || after_ids != expected ||
-      !after_fault.empty() ||
-      !testing::CheckBankFiles(folder.path(), true).empty()) {
+  std::string next = SaveNextQuestion(flow.bank == Bank::kMultipleChoice, ids);
+  if (next.empty() && !testing::CheckBankFiles(folder.path(), true).empty()) {
+    next = "debris left after the next save";
+  }
+  if (!next.empty()) {
     ++counts.misaligned;
-    broken = "the next question did not read back with its own choices " +
-             after_fault;
+    broken = next;
   }
   return broken;
 }
 
 // One run of `flow` on `host`; false (with a message) when it broke a rule.
-bool CheckedRun(const Flow& flow, FaultyFileHost& host, Counts& counts,
+bool CheckedRun(const Flow& flow, FaultyFileHost& host, FaultCounts& counts,
                 const std::string& what) {
   testing::TempFolder folder;
-  WriteBanks(folder);
+  WriteStartBanks(folder);
   const auto before = BankFileBytes();
   const ProgramRun run = RunProgram(flow.keys, host);
   ++counts.runs;
@@ -238,23 +206,9 @@ bool CheckedRun(const Flow& flow, FaultyFileHost& host, Counts& counts,
   return true;
 }
 
-struct OpFault {
-  const char* name;
-  FileOp op;
-  int error;
-};
-
-const OpFault kOpFaults[] = {
-    {"write", FileOp::kWrite, ENOSPC},     {"open", FileOp::kOpen, EACCES},
-    {"read", FileOp::kRead, EIO},          {"lseek", FileOp::kSeek, EIO},
-    {"ftruncate", FileOp::kTruncate, EIO}, {"fsync", FileOp::kSync, EIO},
-    {"close", FileOp::kClose, EIO},        {"lock", FileOp::kLock, EINVAL},
-    {"fstat", FileOp::kStat, EIO},         {"fcntl", FileOp::kFlags, EINVAL},
-};
-
 // Runs `flow` with the fault at every N until no Nth call is reached.
 void EveryN(const Flow& flow, FileFault fault, bool truncate_fails,
-            Counts& counts, bool& ok, const std::string& what) {
+            FaultCounts& counts, bool& ok, const std::string& what) {
   for (int n = 0; n < 100000; ++n) {
     fault.after = n;
     FaultyFileHost inner({.op = FileOp::kTruncate, .error = EIO});
@@ -268,10 +222,10 @@ void EveryN(const Flow& flow, FileFault fault, bool truncate_fails,
 int Main(int argc, char** argv) {
   const bool slice = argc > 1 && std::strcmp(argv[1], "--slice") == 0;
   bool ok = true;
-  Counts total;
+  FaultCounts total;
   for (const Flow& flow : Flows()) {
     if (slice && (flow.bank == Bank::kNone || flow.starts_over)) continue;
-    Counts counts;
+    FaultCounts counts;
     if (slice) {
       EveryN(flow, {.op = FileOp::kWrite, .kill = true}, false, counts, ok,
              "kill at write");

@@ -26,60 +26,9 @@ using testing::FileOp;
 
 enum class Bank { kTrueFalse, kMultipleChoice };
 
-const char kTrueFalseBank[] = "T S1\r\nF S2\r\nT S3\r\n";
-const std::vector<std::string> kTrueFalseIds = {"1", "2", "3"};
-const std::vector<std::string> kMultipleChoiceIds = {"1", "2", "3"};
-
-void WriteBanks(const testing::TempFolder& folder) {
-  folder.Write("tfquest.dat", kTrueFalseBank);
-  testing::BankBytes({testing::SelfNamedQuestion("1", 4),
-                      testing::SelfNamedQuestion("2", 3),
-                      testing::SelfNamedQuestion("3", 5)})
-      .WriteTo(folder);
-}
-
-// The questions of one kind in code order, by their ids; `fault` names what
-// is wrong with the bank.
 std::vector<std::string> ReadIds(Bank bank, std::string& fault) {
-  testing::ScriptedTerminal terminal;
-  testing::TestPrinterDevice printer;
-  Machine machine(terminal, &printer, 0, PosixFileHost());
-  std::vector<std::string> ids;
-  try {
-    if (bank == Bank::kMultipleChoice) {
-      testing::BankReadBack read = testing::ReadBackMultipleChoiceBank(machine);
-      fault = read.fault;
-      return read.ids;
-    }
-    // Under the lock every reader takes, which rolls a left-over journal
-    // back first.
-    FileLock lock(machine.files, machine.io, kTrueFalseQuestionFile,
-                  FileLock::Mode::kShared);
-    TextFile file(machine, kTrueFalseQuestionFile);
-    file.Reset();
-    TrueFalseQuestion question;
-    while (ReadNextTrueFalseQuestion(file, question)) {
-      if (question.text.rfind(" S", 0) != 0) {
-        fault = "true/false line \"" + question.text + "\"";
-        break;
-      }
-      ids.push_back(question.text.substr(2));
-    }
-  } catch (const RuntimeError& error) {
-    fault = error.what();
-  }
-  return ids;
+  return ReadBankIds(bank == Bank::kMultipleChoice, fault);
 }
-
-struct Counts {
-  int runs = 0;
-  int faults = 0;      // calls made to fail (or killed at)
-  int survived = 0;    // runs that kept every rule
-  int misaligned = 0;  // banks that read back a question with others' parts
-  int lost = 0;        // confirmed questions missing
-  int other_end = 0;   // runs left waiting for a key (a tested failure
-                       // sent the screen another way)
-};
 
 // The import of the batch flow: two true/false and two multiple-choice
 // questions, self-named as the entry flows' are (the right choice of "Qi1"
@@ -100,10 +49,10 @@ bool AsBeforeOrWhole(const std::vector<std::string>& ids,
 }
 
 // One batched import on `host`; false (with a message) when it broke a rule.
-bool CheckedImport(FaultyFileHost& host, Counts& counts,
+bool CheckedImport(FaultyFileHost& host, FaultCounts& counts,
                    const std::string& what) {
   testing::TempFolder folder;
-  WriteBanks(folder);
+  WriteStartBanks(folder);
   IoStatus io;
   AddedCodes added;
   std::string broken;
@@ -122,14 +71,14 @@ bool CheckedImport(FaultyFileHost& host, Counts& counts,
   // The self-named questions' ids: "i1" and "i2" for the imported ones. A
   // run that was not killed tells what it added: the kinds now whole.
   const bool told = !host.dead();
-  if (!AsBeforeOrWhole(ReadIds(Bank::kTrueFalse, fault), kTrueFalseIds,
+  if (!AsBeforeOrWhole(ReadIds(Bank::kTrueFalse, fault), kStartIds,
                        {"i1", "i2"}, whole) ||
       (told && whole != (added.true_false.count == 2))) {
     ++counts.lost;
     broken = "true/false bank neither as before nor whole, or told otherwise";
   }
-  if (!AsBeforeOrWhole(ReadIds(Bank::kMultipleChoice, fault),
-                       kMultipleChoiceIds, {"i1", "i2"}, whole) ||
+  if (!AsBeforeOrWhole(ReadIds(Bank::kMultipleChoice, fault), kStartIds,
+                       {"i1", "i2"}, whole) ||
       (told && whole != (added.multiple_choice.count == 2))) {
     ++counts.lost;
     broken =
@@ -143,21 +92,11 @@ bool CheckedImport(FaultyFileHost& host, Counts& counts,
   // The next question saved on each entry screen reads back after them.
   for (const Bank bank : {Bank::kTrueFalse, Bank::kMultipleChoice}) {
     std::string before_fault;
-    std::vector<std::string> expected = ReadIds(bank, before_fault);
-    expected.emplace_back("next");
-    const std::string next =
-        bank == Bank::kTrueFalse
-            ? " 21NSnext\rtyq55"
-            : " 11N" +
-                  testing::EntryKeys(testing::SelfNamedQuestion("next", 4)) +
-                  "yq55";
-    const ProgramRun after = RunProgram(next, PosixFileHost());
-    std::string after_fault;
-    if (after.end != RunEnd::kEnded || ReadIds(bank, after_fault) != expected ||
-        !after_fault.empty()) {
+    const std::string next = SaveNextQuestion(bank == Bank::kMultipleChoice,
+                                              ReadIds(bank, before_fault));
+    if (!next.empty()) {
       ++counts.misaligned;
-      broken =
-          "the next question did not read back after the import " + after_fault;
+      broken = next;
     }
   }
   if (!testing::CheckBankFiles(folder.path(), true).empty()) {
@@ -175,7 +114,7 @@ bool CheckedImport(FaultyFileHost& host, Counts& counts,
 
 // The batched import with the fault at every N until no Nth call is
 // reached.
-void EveryNOfImport(FileFault fault, Counts& counts, bool& ok,
+void EveryNOfImport(FileFault fault, FaultCounts& counts, bool& ok,
                     const std::string& what) {
   for (int n = 0; n < 100000; ++n) {
     fault.after = n;
@@ -185,25 +124,11 @@ void EveryNOfImport(FileFault fault, Counts& counts, bool& ok,
   }
 }
 
-struct OpFault {
-  const char* name;
-  FileOp op;
-  int error;
-};
-
-const OpFault kOpFaults[] = {
-    {"write", FileOp::kWrite, ENOSPC},     {"open", FileOp::kOpen, EACCES},
-    {"read", FileOp::kRead, EIO},          {"lseek", FileOp::kSeek, EIO},
-    {"ftruncate", FileOp::kTruncate, EIO}, {"fsync", FileOp::kSync, EIO},
-    {"close", FileOp::kClose, EIO},        {"flock", FileOp::kLock, EINVAL},
-    {"fstat", FileOp::kStat, EIO},         {"fcntl", FileOp::kFlags, EINVAL},
-};
-
 }  // namespace
 
 bool RunImportFaults(bool slice) {
   bool ok = true;
-  Counts counts;
+  FaultCounts counts;
   if (slice) {
     EveryNOfImport({.op = FileOp::kWrite, .kill = true}, counts, ok,
                    "kill at write");

@@ -1,11 +1,13 @@
 #include "probes/probe_run.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "bank/question_bank.h"
 #include "editor/bank_editor.h"
+#include "platform/files/file_lock.h"
 #include "platform/io_status.h"
 #include "platform/machine.h"
 #include "shell/menus.h"
@@ -91,6 +93,8 @@ std::vector<std::string> ReadBankIds(bool multiple_choice, std::string& fault) {
       fault = read.fault;
       return read.ids;
     }
+    FileLock lock(machine.files, machine.io, kTrueFalseQuestionFile,
+                  FileLock::Mode::kShared);
     TextFile file(machine, kTrueFalseQuestionFile);
     file.Reset();
     TrueFalseQuestion question;
@@ -106,6 +110,51 @@ std::vector<std::string> ReadBankIds(bool multiple_choice, std::string& fault) {
   }
   return ids;
 }
+
+void WriteStartBanks(const testing::TempFolder& folder) {
+  folder.Write("tfquest.dat", "T S1\r\nF S2\r\nT S3\r\n");
+  testing::BankBytes({testing::SelfNamedQuestion("1", 4),
+                      testing::SelfNamedQuestion("2", 3),
+                      testing::SelfNamedQuestion("3", 5)})
+      .WriteTo(folder);
+}
+
+const std::vector<std::string> kStartIds = {"1", "2", "3"};
+
+std::string NextSaveKeys(bool multiple_choice) {
+  return multiple_choice
+             ? " 11N" +
+                   testing::EntryKeys(testing::SelfNamedQuestion("next", 4)) +
+                   "yq55"
+             : " 21NSnext\rtyq55";
+}
+
+std::string SaveNextQuestion(bool multiple_choice,
+                             const std::vector<std::string>& ids_before) {
+  const ProgramRun run =
+      RunProgram(NextSaveKeys(multiple_choice), PosixFileHost());
+  std::string fault;
+  std::vector<std::string> expected = ids_before;
+  expected.emplace_back("next");
+  if (run.end != RunEnd::kEnded ||
+      ReadBankIds(multiple_choice, fault) != expected || !fault.empty()) {
+    return "the next question did not read back with its own choices " + fault;
+  }
+  return "";
+}
+
+const std::vector<OpFault> kOpFaults = {
+    {"write", testing::FileOp::kWrite, ENOSPC},
+    {"open", testing::FileOp::kOpen, EACCES},
+    {"read", testing::FileOp::kRead, EIO},
+    {"lseek", testing::FileOp::kSeek, EIO},
+    {"ftruncate", testing::FileOp::kTruncate, EIO},
+    {"fsync", testing::FileOp::kSync, EIO},
+    {"close", testing::FileOp::kClose, EIO},
+    {"lock", testing::FileOp::kLock, EINVAL},
+    {"fstat", testing::FileOp::kStat, EIO},
+    {"fcntl", testing::FileOp::kFlags, EINVAL},
+};
 
 std::map<std::string, std::string> BankFileBytes() {
   std::map<std::string, std::string> files;
