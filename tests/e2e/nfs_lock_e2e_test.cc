@@ -197,6 +197,24 @@ class NfsLockE2eTest : public ::testing::Test {
     session.Send("5");
     EXPECT_EQ(session.WaitForExit(), 0) << session.Dump();
   }
+  // On the debris bank: a multiple-choice question and then a true/false
+  // one saved, each entry screen's warning answered with `overwrite` ("N"
+  // adds, "Y" starts over), and out.
+  static void SaveOneOfEachKind(PtySession& session,
+                                const std::string& overwrite) {
+    WriteDebrisBank(session.folder());
+    ASSERT_TRUE(StartAtMainMenu(session));
+    ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
+    ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
+    ASSERT_TRUE(SendAndWaitForRow(session, overwrite, 3, "How many choices"));
+    ASSERT_TRUE(SaveMultipleChoice(session));
+    ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
+    ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
+    ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
+    ASSERT_TRUE(SendAndWaitForRow(session, overwrite, 5, "Enter new question"));
+    ASSERT_TRUE(SaveTrueFalse(session));
+    ASSERT_NO_FATAL_FAILURE(Quit(session));
+  }
 
   WorkFolder sockets_;
   std::string socket_ = sockets_.PathOf("probe");
@@ -205,18 +223,7 @@ class NfsLockE2eTest : public ::testing::Test {
 
 TEST_F(NfsLockE2eTest, AddingToABankWithDebrisHoldsTheLockAtEveryChange) {
   PtySession session(Options());
-  WriteDebrisBank(session.folder());
-  ASSERT_TRUE(StartAtMainMenu(session));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "N", 3, "How many choices"));
-  ASSERT_TRUE(SaveMultipleChoice(session));
-  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "N", 5, "Enter new question"));
-  ASSERT_TRUE(SaveTrueFalse(session));
-  ASSERT_NO_FATAL_FAILURE(Quit(session));
+  ASSERT_NO_FATAL_FAILURE(SaveOneOfEachKind(session, "N"));
 
   const Verdict verdict{prober_.Steps()};
   EXPECT_EQ(verdict.Count("ftruncate", "mcchoice.001"), 1);  // the debris
@@ -232,18 +239,7 @@ TEST_F(NfsLockE2eTest, AddingToABankWithDebrisHoldsTheLockAtEveryChange) {
 
 TEST_F(NfsLockE2eTest, StartingOverHoldsTheLockAtEveryChange) {
   PtySession session(Options());
-  WriteDebrisBank(session.folder());
-  ASSERT_TRUE(StartAtMainMenu(session));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 2, kMultipleChoiceMenu));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 3, "How many choices"));
-  ASSERT_TRUE(SaveMultipleChoice(session));
-  ASSERT_TRUE(SendAndWaitForMainMenu(session, "5"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
-  ASSERT_TRUE(SendAndWaitForRow(session, "1", 1, "If you want to overwrite"));
-  ASSERT_TRUE(SendAndWaitForRow(session, "Y", 5, "Enter new question"));
-  ASSERT_TRUE(SaveTrueFalse(session));
-  ASSERT_NO_FATAL_FAILURE(Quit(session));
+  ASSERT_NO_FATAL_FAILURE(SaveOneOfEachKind(session, "Y"));
 
   const Verdict verdict{prober_.Steps()};
   for (const char* file : {"mcquest.dat", "mcchoice.001", "mcchoice.002",
