@@ -156,25 +156,6 @@ TEST_F(FastPrintTest, ACodeLineEndsAt798Characters) {
   EXPECT_EQ(printer_.bytes.substr(printer_.bytes.size() - last.size()), last);
 }
 
-TEST_F(FastPrintTest, TextAfterTheCountIsDiscarded) {
-  WriteTrueFalseBank();
-  Type("2 4 4\r1 3\rx");
-  ASSERT_EQ(RunScreen(FastPrintTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes, " \r\n1, Statement 1.\r\n \r\n2, Statement 3.\r\n");
-}
-
-TEST_F(FastPrintTest, CountOfZeroOrLessStillPrintsOneQuestion) {
-  for (const char* count : {"0", "-5"}) {
-    SCOPED_TRACE(count);
-    WriteTrueFalseBank();
-    printer_.bytes.clear();
-    Type(std::string(count) + "\r4 2\rx");
-    ASSERT_EQ(RunScreen(FastPrintTrueFalseTest).outcome, Outcome::kReturned);
-    EXPECT_EQ(printer_.bytes, " \r\n1, Statement 4.\r\n");
-    EXPECT_EQ(AnswerKey(), "T\r\n");
-  }
-}
-
 TEST_F(FastPrintTest, InvalidCountIsAskedForAgain) {
   WriteTrueFalseBank();
   // 40000 does not fit the 16-bit count and is refused like "x2"; the "1"
@@ -191,38 +172,38 @@ TEST_F(FastPrintTest, InvalidCountIsAskedForAgain) {
   EXPECT_TRUE(RowIs(14, kPrinterMessage));
 }
 
-TEST_F(FastPrintTest, SameCodeTwiceIsPrintedAndRecordedTwice) {
-  WriteMultipleChoiceBank();
-  Type("2\r4 4\rP");
-  ASSERT_EQ(RunScreen(FastPrintMultipleChoiceTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            " \r\n1, Q4?\r\na,4a\r\nb,4b\r\nc,4c\r\n"
-            " \r\n2, Q4?\r\na,4a\r\nb,4b\r\nc,4c\r\n" +
-                kHeading + "1,  c\r\n2,  c\r\n");
-}
-
-// Codes that name no question keep the paper and the key in step: the
-// running number, the probe and an empty question line, and "?" in the key;
-// never the text, choices or answer of another question.
-TEST_F(FastPrintTest, CodesNamingNoQuestionGetAnEmptyEntry) {
-  WriteTrueFalseBank();
-  Type("5\r2 0 -1 6 32767\rp");
-  ASSERT_EQ(RunScreen(FastPrintTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            " \r\n1, Statement 2.\r\n \r\n2,\r\n \r\n3,\r\n \r\n4,\r\n"
-            " \r\n5,\r\n" +
-                kHeading + "1,  F\r\n2,  ?\r\n3,  ?\r\n4,  ?\r\n5,  ?\r\n");
-  EXPECT_EQ(AnswerKey(), "F\r\n?\r\n?\r\n?\r\n?\r\n");
-}
-
-TEST_F(FastPrintTest, MultipleChoiceCodesNamingNoQuestionPrintNoChoices) {
-  WriteMultipleChoiceBank();
-  Type("3\r3 0 6\rx");
-  ASSERT_EQ(RunScreen(FastPrintMultipleChoiceTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            " \r\n1, Q3?\r\na,3a\r\nb,3b\r\nc,3c\r\nd,3d\r\ne,3e\r\n"
-            " \r\n2,\r\n \r\n3,\r\n");
-  EXPECT_EQ(AnswerKey(), "e\r\n?\r\n?\r\n");
+// What the count and the codes typed make of the paper and the key.
+TEST_F(FastPrintTest, PrintsAndRecordsWhatTheCodesName) {
+  const PaperCase cases[] = {
+      {"text after the count is discarded", FastPrintTrueFalseTest,
+       "2 4 4\r1 3\rx", " \r\n1, Statement 1.\r\n \r\n2, Statement 3.\r\n",
+       "T\r\nF\r\n"},
+      {"a count of 0 still prints one question", FastPrintTrueFalseTest,
+       "0\r4 2\rx", " \r\n1, Statement 4.\r\n", "T\r\n"},
+      {"a count below 0 still prints one question", FastPrintTrueFalseTest,
+       "-5\r4 2\rx", " \r\n1, Statement 4.\r\n", "T\r\n"},
+      {"the same code twice is printed and recorded twice",
+       FastPrintMultipleChoiceTest, "2\r4 4\rP",
+       " \r\n1, Q4?\r\na,4a\r\nb,4b\r\nc,4c\r\n"
+       " \r\n2, Q4?\r\na,4a\r\nb,4b\r\nc,4c\r\n" +
+           kHeading + "1,  c\r\n2,  c\r\n",
+       "c\r\nc\r\n"},
+      // Codes that name no question keep the paper and the key in step: the
+      // running number, the probe and an empty question line, and "?" in
+      // the key; never the text, choices or answer of another question.
+      {"codes naming no question get an empty entry", FastPrintTrueFalseTest,
+       "5\r2 0 -1 6 32767\rp",
+       " \r\n1, Statement 2.\r\n \r\n2,\r\n \r\n3,\r\n \r\n4,\r\n"
+       " \r\n5,\r\n" +
+           kHeading + "1,  F\r\n2,  ?\r\n3,  ?\r\n4,  ?\r\n5,  ?\r\n",
+       "F\r\n?\r\n?\r\n?\r\n?\r\n"},
+      {"multiple-choice codes naming no question print no choices",
+       FastPrintMultipleChoiceTest, "3\r3 0 6\rx",
+       " \r\n1, Q3?\r\na,3a\r\nb,3b\r\nc,3c\r\nd,3d\r\ne,3e\r\n"
+       " \r\n2,\r\n \r\n3,\r\n",
+       "e\r\n?\r\n?\r\n"},
+  };
+  for (const PaperCase& paper : cases) ExpectPaper(paper);
 }
 
 const char* const kInvalidBoxRows[] = {

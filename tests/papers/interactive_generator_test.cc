@@ -81,18 +81,6 @@ TEST_F(BuildTestTest, SevenThenThree) {
   EXPECT_TRUE(CursorAt(1, 16));
 }
 
-TEST_F(BuildTestTest, MultipleChoicePrintsTheRightChoicesBehindMixedCounts) {
-  WriteMultipleChoiceBank();
-  Type("4 1\rc3 2\rc1 3\rqP");
-  ASSERT_EQ(RunScreen(BuildMultipleChoiceTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            "  \r\n1, Q4?\r\na,4a\r\nb,4b\r\nc,4c\r\nd,4d\r\n"
-            "  \r\n2, Q3?\r\na,3a\r\nb,3b\r\nc,3c\r\n"
-            "  \r\n3, Q1?\r\na,1a\r\nb,1b\r\nc,1c\r\nd,1d\r\ne,1e\r\n" +
-                kHeading + "   d\r\n   b\r\n   e\r\n");
-  EXPECT_EQ(AnswerKey(), "d\r\nb\r\ne\r\n");
-}
-
 // The code's line also answers the number prompt, which is still written;
 // what follows the number on its line is discarded.
 TEST_F(BuildTestTest, CodeAndNumberOnOneLine) {
@@ -109,34 +97,6 @@ TEST_F(BuildTestTest, CodeAndNumberOnOneLine) {
   EXPECT_TRUE(RowIs(7, "2 10"));
 }
 
-TEST_F(BuildTestTest, NumbersArePrintedAsTypedRepeatsAndNegativesToo) {
-  WriteTrueFalseBank();
-  Type("2\r-4\r 2\r-4\r 8\r0\r 1\r$1F\rqp");
-  ASSERT_EQ(RunScreen(BuildTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            "  \r\n-4, Statement 2.\r\n  \r\n-4, Statement 2.\r\n"
-            "  \r\n0, Statement 8.\r\n  \r\n31, Statement 1.\r\n" +
-                kHeading + "   F\r\n   F\r\n   F\r\n   T\r\n");
-  EXPECT_EQ(AnswerKey(), "F\r\nF\r\nF\r\nT\r\n");
-}
-
-TEST_F(BuildTestTest, QuittingAfterOneQuestionAndP) {
-  WriteMultipleChoiceBank();
-  Type("2\r1\rQp");
-  ASSERT_EQ(RunScreen(BuildMultipleChoiceTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes, "  \r\n1, Q2?\r\na,2a\r\nb,2b\r\nc,2c\r\nd,2d\r\n" +
-                                kHeading + "   a\r\n");
-}
-
-TEST_F(BuildTestTest, QuittingWithoutPPrintsNothingMore) {
-  WriteTrueFalseBank();
-  Type("1\r1\rqn");
-  ASSERT_EQ(RunScreen(BuildTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes, "  \r\n1, Statement 1.\r\n");
-  EXPECT_EQ(AnswerKey(), "T\r\n");
-  EXPECT_EQ(terminal_.keys_left(), 0u);
-}
-
 // After a bad code or number the rest of its line is the next attempt; an
 // empty line gives no message.
 TEST_F(BuildTestTest, InvalidEntriesAreAskedForAgain) {
@@ -150,22 +110,38 @@ TEST_F(BuildTestTest, InvalidEntriesAreAskedForAgain) {
   EXPECT_TRUE(RowIs(14, kContinuePrompt));
 }
 
-TEST_F(BuildTestTest, OutOfRangeNumberIsAnInvalidEntry) {
-  WriteTrueFalseBank();
-  Type("3\r32768\rk-2\rqx");
-  ASSERT_EQ(RunScreen(BuildTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes, "  \r\n-2, Statement 3.\r\n");
-}
-
-TEST_F(BuildTestTest, CodesNamingNoQuestionGetAnEmptyEntry) {
-  WriteMultipleChoiceBank();
-  Type("1 1\rc0 2\rc-7 3\rc5 4\rc9 5\rqp");
-  ASSERT_EQ(RunScreen(BuildMultipleChoiceTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            "  \r\n1, Q1?\r\na,1a\r\nb,1b\r\nc,1c\r\nd,1d\r\ne,1e\r\n"
-            "  \r\n2,\r\n  \r\n3,\r\n  \r\n4,\r\n  \r\n5,\r\n" +
-                kHeading + "   e\r\n   ?\r\n   ?\r\n   ?\r\n   ?\r\n");
-  EXPECT_EQ(AnswerKey(), "e\r\n?\r\n?\r\n?\r\n?\r\n");
+// What the codes and numbers typed make of the paper and the key.
+TEST_F(BuildTestTest, PrintsAndRecordsWhatTheCodesName) {
+  const PaperCase cases[] = {
+      {"the right choices behind mixed counts", BuildMultipleChoiceTest,
+       "4 1\rc3 2\rc1 3\rqP",
+       "  \r\n1, Q4?\r\na,4a\r\nb,4b\r\nc,4c\r\nd,4d\r\n"
+       "  \r\n2, Q3?\r\na,3a\r\nb,3b\r\nc,3c\r\n"
+       "  \r\n3, Q1?\r\na,1a\r\nb,1b\r\nc,1c\r\nd,1d\r\ne,1e\r\n" +
+           kHeading + "   d\r\n   b\r\n   e\r\n",
+       "d\r\nb\r\ne\r\n"},
+      {"numbers are printed as typed, repeats and negatives too",
+       BuildTrueFalseTest, "2\r-4\r 2\r-4\r 8\r0\r 1\r$1F\rqp",
+       "  \r\n-4, Statement 2.\r\n  \r\n-4, Statement 2.\r\n"
+       "  \r\n0, Statement 8.\r\n  \r\n31, Statement 1.\r\n" +
+           kHeading + "   F\r\n   F\r\n   F\r\n   T\r\n",
+       "F\r\nF\r\nF\r\nT\r\n"},
+      {"quitting after one question and P", BuildMultipleChoiceTest, "2\r1\rQp",
+       "  \r\n1, Q2?\r\na,2a\r\nb,2b\r\nc,2c\r\nd,2d\r\n" + kHeading +
+           "   a\r\n",
+       "a\r\n"},
+      {"quitting without P prints nothing more", BuildTrueFalseTest, "1\r1\rqn",
+       "  \r\n1, Statement 1.\r\n", "T\r\n"},
+      {"an out-of-range number is an invalid entry", BuildTrueFalseTest,
+       "3\r32768\rk-2\rqx", "  \r\n-2, Statement 3.\r\n", "F\r\n"},
+      {"codes naming no question get an empty entry", BuildMultipleChoiceTest,
+       "1 1\rc0 2\rc-7 3\rc5 4\rc9 5\rqp",
+       "  \r\n1, Q1?\r\na,1a\r\nb,1b\r\nc,1c\r\nd,1d\r\ne,1e\r\n"
+       "  \r\n2,\r\n  \r\n3,\r\n  \r\n4,\r\n  \r\n5,\r\n" +
+           kHeading + "   e\r\n   ?\r\n   ?\r\n   ?\r\n   ?\r\n",
+       "e\r\n?\r\n?\r\n?\r\n?\r\n"},
+  };
+  for (const PaperCase& paper : cases) ExpectPaper(paper);
 }
 
 TEST_F(BuildTestTest, NoQuestionFileLeavesTheKeyEmptyAndGoesBack) {

@@ -34,6 +34,29 @@ class GeneratorTest : public ScreenTest {
   }
   std::string AnswerKey() const { return folder_.Read("answer.dat"); }
 
+  // A run of a generator for a table of cases: from `keys`, back at its
+  // menu with the script read to its end, `printed` on the printer and
+  // `key` in answer.dat. Both banks are on disk.
+  struct PaperCase {
+    const char* what;
+    void (*screen)(Machine&);
+    std::string keys;
+    std::string printed;
+    std::string key;
+  };
+  void ExpectPaper(const PaperCase& paper) {
+    SCOPED_TRACE(paper.what);
+    WriteTrueFalseBank();
+    WriteMultipleChoiceBank();
+    printer_.bytes.clear();
+    terminal_ = ScriptedTerminal();
+    Type(paper.keys);
+    ASSERT_EQ(RunScreen(paper.screen).outcome, Outcome::kReturned);
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+    EXPECT_EQ(printer_.bytes, paper.printed);
+    EXPECT_EQ(AnswerKey(), paper.key);
+  }
+
  private:
   std::string true_false_bank_;
   std::vector<StoredQuestion> multiple_choice_bank_;
