@@ -2,6 +2,7 @@
 // share: the overwrite-or-append page, the first-time notice, the entry
 // screen with its rulers, and the save and continue prompts.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -251,38 +252,51 @@ TEST_F(EntryTrueFalseTest, ContinuePromptFollowsTheSavePrompt) {
   EXPECT_EQ(folder_.Read("tftem.dat"), "");
 }
 
-TEST_F(EntryTrueFalseTest, DiscardedQuestionStaysInTheScratchFileOnly) {
-  EXPECT_EQ(RunEntry("y"
-                     "Not kept\rf"
-                     "n"
-                     "Q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_EQ(folder_.Read("tfquest.dat"), "");
-  EXPECT_EQ(folder_.Read("tftem.dat"), "F Not kept\r\n");
-}
-
-TEST_F(EntryTrueFalseTest, DiscardedQuestionLeavesAnExistingBankUnchanged) {
-  folder_.Write("tfquest.dat", BankOf(4));
-  EXPECT_EQ(RunEntry("n"
-                     "Not kept\rt"
-                     "n"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_EQ(folder_.Read("tfquest.dat"), BankOf(4));
-}
-
-TEST_F(EntryTrueFalseTest, StartingOverAndLeavingAtOnceLeavesAnEmptyBank) {
-  folder_.Write("tfquest.dat", BankOf(2));
-  EXPECT_EQ(RunEntry("Y"
-                     "\rt"
-                     "N"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_TRUE(folder_.Exists("tfquest.dat"));
-  EXPECT_EQ(folder_.Read("tfquest.dat"), "");
+// A visit from the overwrite page back to the menu: what the bank (and,
+// where a case says, the scratch file) holds afterwards.
+TEST_F(EntryTrueFalseTest, SavesTheConfirmedQuestionsOnly) {
+  struct Case {
+    const char* what;
+    const char* before;  // tfquest.dat before the visit; nullptr: none
+    std::string keys;
+    std::string after;
+    const char* scratch;  // tftem.dat afterwards; nullptr: not compared
+  };
+  const std::string four = BankOf(4), two = BankOf(2), ten = BankOf(10);
+  const Case cases[] = {
+      {"a discarded question stays in the scratch file only", nullptr,
+       "yNot kept\rfnQ", "", "F Not kept\r\n"},
+      {"a discarded question leaves an existing bank unchanged", four.c_str(),
+       "nNot kept\rtnq", four, nullptr},
+      {"starting over and leaving at once leaves an empty bank", two.c_str(),
+       "Y\rtNq", "", nullptr},
+      {"after the first-time notice entry goes on", nullptr, "n First\rTyq",
+       "T First\r\n", nullptr},
+      {"adding to a bank of ten makes question eleven", ten.c_str(),
+       "nEleventh\rfyq", ten + "F Eleventh\r\n", nullptr},
+      // Some editors leave the last line without its line end; the next
+      // saved question must still get a line, and so a code, of its own.
+      {"adding to a bank with an open last line starts a new line",
+       "T One\r\nF Two", "nThree\rtyq", "T One\r\nF Two\r\nT Three\r\n",
+       nullptr},
+      {"Enter at once saves the answer letter and a blank", nullptr, "y\rtyq",
+       Hex("54 20 0D 0A"), nullptr},
+      {"several questions are saved in the order typed", nullptr,
+       "yOne\rtyxTwo\rfn Three\rFYq", "T One\r\nF Three\r\n", "F Three\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)std::remove("tfquest.dat");
+    (void)std::remove("tftem.dat");
+    if (c.before != nullptr) folder_.Write("tfquest.dat", c.before);
+    terminal_ = ScriptedTerminal();
+    EXPECT_EQ(RunEntry(c.keys).outcome, Outcome::kReturned);
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+    EXPECT_EQ(folder_.Read("tfquest.dat"), c.after);
+    if (c.scratch != nullptr) {
+      EXPECT_EQ(folder_.Read("tftem.dat"), c.scratch);
+    }
+  }
 }
 
 TEST_F(EntryTrueFalseTest, AddingToAMissingBankShowsTheFirstTimeNotice) {
@@ -306,68 +320,6 @@ TEST_F(EntryTrueFalseTest, AfterTheFirstTimeNoticeTheBankIsCreatedEmpty) {
   EXPECT_EQ(folder_.Read("tfquest.dat"), "");
   EXPECT_TRUE(RowIs(5, kHeading));
   EXPECT_TRUE(CursorAt(1, 9));
-}
-
-TEST_F(EntryTrueFalseTest, AfterTheFirstTimeNoticeEntryGoesOn) {
-  EXPECT_EQ(RunEntry("n"
-                     " "
-                     "First\rT"
-                     "y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_EQ(folder_.Read("tfquest.dat"), "T First\r\n");
-}
-
-TEST_F(EntryTrueFalseTest, AddingToABankOfTenMakesQuestionEleven) {
-  folder_.Write("tfquest.dat", BankOf(10));
-  EXPECT_EQ(RunEntry("n"
-                     "Eleventh\rf"
-                     "y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_EQ(folder_.Read("tfquest.dat"), BankOf(10) + "F Eleventh\r\n");
-}
-
-// Some editors leave the last line without its line end; the next saved
-// question must still get a line, and so a code, of its own.
-TEST_F(EntryTrueFalseTest, AddingToABankWithAnOpenLastLineStartsANewLine) {
-  folder_.Write("tfquest.dat", "T One\r\nF Two");
-  EXPECT_EQ(RunEntry("n"
-                     "Three\rt"
-                     "y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_EQ(folder_.Read("tfquest.dat"), "T One\r\nF Two\r\nT Three\r\n");
-}
-
-TEST_F(EntryTrueFalseTest, EnterAtOnceSavesTheAnswerLetterAndABlank) {
-  EXPECT_EQ(RunEntry("y"
-                     "\rt"
-                     "y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_EQ(folder_.Read("tfquest.dat"), Hex("54 20 0D 0A"));
-}
-
-TEST_F(EntryTrueFalseTest, SavesSeveralQuestionsInTheOrderTyped) {
-  EXPECT_EQ(RunEntry("y"
-                     "One\rt"
-                     "y"
-                     "x"
-                     "Two\rf"
-                     "n"
-                     " "
-                     "Three\rF"
-                     "Y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_EQ(folder_.Read("tfquest.dat"), "T One\r\nF Three\r\n");
-  EXPECT_EQ(folder_.Read("tftem.dat"), "F Three\r\n");
 }
 
 // An existing bank that cannot be opened must not be mistaken for a missing
