@@ -1,7 +1,8 @@
 # Run by CPack on the package's staging tree before it is packed: Debian wants
 # manual pages and the changelog compressed with gzip -9n (no name, no time, so
-# that the package builds the same twice), and the program stripped also of
-# the compiler's .comment and .note sections, which strip keeps.
+# that the package builds the same twice), and the program and its module
+# stripped also of the compiler's .comment and .note sections, which strip
+# keeps.
 set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 
 function(talno_gzip file)
@@ -19,9 +20,11 @@ file(COPY_FILE ${CPACK_TALNO_CHANGELOG}
      ${root}/${CPACK_TALNO_DOCDIR}/changelog)
 talno_gzip(${root}/${CPACK_TALNO_DOCDIR}/changelog)
 
-execute_process(COMMAND ${CPACK_TALNO_OBJCOPY} --remove-section=.comment
-                        --remove-section=.note ${root}/${CPACK_TALNO_BINDIR}/talno
-                RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "objcopy on ${CPACK_TALNO_BINDIR}/talno failed")
-endif()
+foreach(binary ${CPACK_TALNO_BINDIR}/talno ${CPACK_TALNO_PAPER_MODULE})
+  execute_process(COMMAND ${CPACK_TALNO_OBJCOPY} --remove-section=.comment
+                          --remove-section=.note ${root}/${binary}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "objcopy on ${binary} failed")
+  endif()
+endforeach()

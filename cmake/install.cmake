@@ -25,6 +25,10 @@ if(NOT TALNO_CONTACT MATCHES "^TALNO developers <[^ @<>]+@[^ @<>]+>$")
 endif()
 
 install(TARGETS talno RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The paper printers' module, which the program loads when it prints on
+# paper.
+install(TARGETS talno-paper
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/${TALNO_PAPER_MODULE_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/docs/talno.1.in ${CMAKE_BINARY_DIR}/talno.1
                @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/talno.1
@@ -79,5 +83,13 @@ set(CPACK_TALNO_CHANGELOG ${CMAKE_BINARY_DIR}/debian/changelog)
 set(CPACK_TALNO_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_TALNO_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 set(CPACK_TALNO_BINDIR ${CMAKE_INSTALL_BINDIR})
+set(CPACK_TALNO_PAPER_MODULE
+    ${CMAKE_INSTALL_LIBDIR}/${TALNO_PAPER_MODULE_DIR}/talno-paper.so)
+# lintian's answer to a false alarm about the module, with its path in the
+# package.
+configure_file(${CMAKE_SOURCE_DIR}/docs/lintian-overrides.in
+               ${CMAKE_BINARY_DIR}/debian/lintian-overrides @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME talno)
 set(CPACK_TALNO_OBJCOPY ${CMAKE_OBJCOPY})
 include(CPack)

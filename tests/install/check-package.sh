@@ -27,7 +27,8 @@ for file in ./usr/bin/talno ./usr/share/man/man1/talno.1.gz \
     ./usr/share/doc/talno/changelog.gz ./usr/share/applications/talno.desktop \
     ./usr/share/applications/talno-edit.desktop \
     ./usr/share/icons/hicolor/scalable/apps/talno.svg \
-    ./usr/share/icons/hicolor/48x48/apps/talno.png; do
+    ./usr/share/icons/hicolor/48x48/apps/talno.png \
+    ./usr/lib/talno/printers/talno-paper.so; do
   printf '%s\n' "$files" | grep -qx "$file" || fail "$file is not in the package"
 done
 

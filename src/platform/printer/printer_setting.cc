@@ -3,8 +3,7 @@
 #include <cstdlib>
 
 #include "platform/printer/command_printer.h"
-#include "platform/printer/cups_printer.h"
-#include "platform/printer/pdf_folder_printer.h"
+#include "platform/printer/paper_module.h"
 
 namespace talno {
 namespace {
@@ -25,13 +24,7 @@ std::unique_ptr<PrinterDevice> OpenPrinterDevice(const std::string& setting,
   if (!setting.empty() && setting.front() == '|') {
     return std::make_unique<CommandPrinterDevice>(setting.substr(1), kKeepPath);
   }
-  if (setting == "cups") return CupsPrinterDevice::Open("", kKeepPath);
-  if (setting.rfind("cups:", 0) == 0) {
-    return CupsPrinterDevice::Open(setting.substr(5), kKeepPath);
-  }
-  if (setting.rfind("pdf:", 0) == 0) {
-    return PdfFolderPrinterDevice::Open(setting.substr(4), kKeepPath);
-  }
+  if (IsPaperSetting(setting)) return OpenPaperPrinter(setting, kKeepPath);
   std::unique_ptr<FilePrinterDevice> file =
       FilePrinterDevice::Open(setting, error);
   if (file != nullptr && setting == kKeepPath) {
