@@ -39,7 +39,7 @@ constexpr size_t kMiB = size_t{1} << 20;
 
 // Counts what a reader finds.
 struct CountingSink final : QuestionSink {
-  void Take(ExchangeQuestion&& /*question*/) override { ++questions; }
+  void Take(const ExchangeQuestion& /*question*/) override { ++questions; }
   void Refuse(Refusal&& /*refusal*/) override { ++refusals; }
   size_t questions = 0;
   size_t refusals = 0;

@@ -67,9 +67,11 @@ void StagedLines::Spill() {
   buffer_.clear();
 }
 
-void StagedLines::Add(std::string_view line) {
-  if (buffer_.size() + line.size() + 2 > kStageBuffer) Spill();
-  buffer_.append(line);
+void StagedLines::Add(std::initializer_list<std::string_view> parts) {
+  size_t size = 2;
+  for (const std::string_view part : parts) size += part.size();
+  if (buffer_.size() + size > kStageBuffer) Spill();
+  for (const std::string_view part : parts) buffer_.append(part);
   buffer_.append("\r\n");
   ++lines_;
 }
@@ -102,20 +104,36 @@ QuestionBatch::QuestionBatch(FileHost& host, IoStatus& io)
                StagedLines(host, io)} {}
 
 void QuestionBatch::Add(const TrueFalseQuestion& question) {
-  std::string line(1, question.answer);
-  line += question.text;
-  true_false_.Add(line);
+  true_false_.Add({std::string_view(&question.answer, 1), question.text});
 }
 
 void QuestionBatch::Add(const MultipleChoiceQuestion& question) {
   const int count = question.choice_count;
-  std::string line = std::to_string(count) + " " + question.answer;
-  line += question.text;
-  multiple_choice_.Add(line);
+  const std::string head = std::to_string(count) + " " + question.answer;
+  multiple_choice_.Add({head, question.text});
   if (count >= 3 && count <= 5) {
     for (int i = 0; i < count; ++i)
       choices_[count - 3].Add(question.choices[i]);
   }
+}
+
+void QuestionBatch::AddTrueFalse(char answer, std::string_view text) {
+  const char head[] = {answer, ' '};
+  true_false_.Add({std::string_view(head, 2), text});
+}
+
+void QuestionBatch::AddMultipleChoice(char answer, std::string_view text,
+                                      std::span<const std::string> choices) {
+  const size_t count = choices.size();
+  if (count >= 3 && count <= 5) {
+    const char head[] = {static_cast<char>('0' + count), ' ', answer, ' '};
+    multiple_choice_.Add({std::string_view(head, 4), text});
+    for (const std::string& choice : choices) choices_[count - 3].Add(choice);
+    return;
+  }
+  const std::string head =
+      std::to_string(count) + " " + std::string(1, answer) + " ";
+  multiple_choice_.Add({head, text});
 }
 
 int64_t QuestionBatch::Count(QuestionKind kind) const {

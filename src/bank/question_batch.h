@@ -16,6 +16,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,8 +39,9 @@ class StagedLines {
   StagedLines(const StagedLines&) = delete;
   StagedLines& operator=(const StagedLines&) = delete;
 
-  // `line`, then CR LF.
-  void Add(std::string_view line);
+  // The parts of one line, then CR LF.
+  void Add(std::initializer_list<std::string_view> parts);
+  void Add(std::string_view line) { Add({line}); }
   int64_t lines() const { return lines_; }
   // Appends every staged byte to `file` (open for appending, flushed when
   // it returns).
@@ -72,6 +75,11 @@ class QuestionBatch {
   // records of question_bank.h do.
   void Add(const TrueFalseQuestion& question);
   void Add(const MultipleChoiceQuestion& question);
+  // The same from a question's parts, its texts as typed (without the blank
+  // that the bank keeps after the answer letter).
+  void AddTrueFalse(char answer, std::string_view text);
+  void AddMultipleChoice(char answer, std::string_view text,
+                         std::span<const std::string> choices);
   int64_t Count(QuestionKind kind) const;
 
   // Adds the staged questions of `kind` at the end of the bank of the

@@ -14,8 +14,9 @@
 // or without the blank, alone or with the full stop or bracket of its
 // choice.
 // A question that goes wrong is skipped up to its ANSWER line or a blank
-// line. Written: as above, "A. " before each choice, a blank line after each
-// question, so that the reader gives back the bank's texts byte for byte.
+// line; so is one with a line of more than 64 KiB (kMaxRecordBytes). Written:
+// as above, "A. " before each choice, a blank line after each question, so that
+// the reader gives back the bank's texts byte for byte.
 #include "exchange/aiken_format.h"
 
 #include <cctype>
@@ -58,27 +59,17 @@ int AnswerLetter(std::string_view line) {
   return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
 }
 
-class AikenReader final : public FormatReader {
+class AikenReader final : public LineFormatReader {
  public:
   explicit AikenReader(QuestionSink& into) : into_(into) {}
 
-  void Feed(std::string_view bytes) override {
-    lines_.Feed(bytes, [this](std::string_view line, int number) {
-      Line(line, number);
-    });
-  }
-  void Finish() override {
-    lines_.Finish(
-        [this](std::string_view line, int number) { Line(line, number); });
-    End();
-  }
-
  private:
-  void Line(std::string_view line, int number) {
+  void Line(std::string_view line, int number) override {
     if (IsSpaceOnly(line)) {
       if (state_ == kSkipping) state_ = kOutside;
       return;
     }
+    if (line.size() > kMaxRecordBytes) return Overlong(line, number);
     switch (state_) {
       case kSkipping:
         if (StartsWithAnswerMark(line)) state_ = kOutside;
@@ -90,9 +81,9 @@ class AikenReader final : public FormatReader {
         }
         return Begin(line, number);
       case kInQuestion:
-        if (StartsWithAnswerMark(line)) return Finish(line, number);
+        if (StartsWithAnswerMark(line)) return TakeAnswer(line, number);
         if (ChoiceLetter(line) >= 0) return AddChoice(line, number);
-        if (draft_.choices.empty()) {
+        if (choices_ == 0) {
           return Refuse(draft_.line,
                         "the question takes more than one line; it must be "
                         "one",
@@ -103,7 +94,7 @@ class AikenReader final : public FormatReader {
     }
   }
 
-  void End() {
+  void End() override {
     if (state_ == kInQuestion) {
       Refuse(draft_.line, "no ANSWER line after the choices", kOutside);
     }
@@ -111,37 +102,56 @@ class AikenReader final : public FormatReader {
 
   enum State { kOutside, kInQuestion, kSkipping };
 
+  // A line longer than any question or choice the bank holds: the question
+  // it is in (or begins) is refused and passed over up to its ANSWER line,
+  // unless this is that line.
+  void Overlong(std::string_view line, int number) {
+    if (state_ == kSkipping) {
+      if (StartsWithAnswerMark(line)) state_ = kOutside;
+      return;
+    }
+    Refuse(state_ == kInQuestion ? draft_.line : number,
+           OverlongReason("a line"),
+           StartsWithAnswerMark(line) ? kOutside : kSkipping);
+  }
+
+  // The draft's strings keep their room from one question to the next.
   void Begin(std::string_view line, int number) {
-    draft_ = DraftQuestion{};
     draft_.kind = QuestionKind::kMultipleChoice;
     draft_.line = number;
-    draft_.text = std::string(line);
+    draft_.text.assign(line);
     draft_.text_line = number;
+    choices_ = 0;
     state_ = kInQuestion;
   }
 
   void AddChoice(std::string_view line, int number) {
     const int letter = ChoiceLetter(line);
-    if (static_cast<size_t>(letter) != draft_.choices.size()) {
-      return Refuse(
-          number,
-          std::string("choice ") + static_cast<char>('A' + letter) + " where " +
-              static_cast<char>('A' + draft_.choices.size()) + " comes next",
-          kSkipping);
+    if (static_cast<size_t>(letter) != choices_) {
+      return Refuse(number,
+                    std::string("choice ") + static_cast<char>('A' + letter) +
+                        " where " + static_cast<char>('A' + choices_) +
+                        " comes next",
+                    kSkipping);
     }
     std::string_view text = line.substr(2);
     if (text.starts_with(' ')) text.remove_prefix(1);
-    draft_.choices.push_back({std::string(text), number, false});
+    if (choices_ == draft_.choices.size()) draft_.choices.emplace_back();
+    DraftQuestion::Choice& choice = draft_.choices[choices_++];
+    choice.text.assign(text);
+    choice.line = number;
+    choice.right = false;
   }
 
-  void Finish(std::string_view line, int number) {
+  void TakeAnswer(std::string_view line, int number) {
     const int letter = AnswerLetter(line);
-    if (letter < 0 || static_cast<size_t>(letter) >= draft_.choices.size()) {
+    if (letter < 0 || static_cast<size_t>(letter) >= choices_) {
       return Refuse(number, "the ANSWER line names none of the choices",
                     kOutside);
     }
+    draft_.choices.resize(choices_);
     draft_.choices[letter].right = true;
-    AddDraft(draft_, into_);
+    checker_.Add(draft_, into_);
     state_ = kOutside;
   }
 
@@ -151,9 +161,10 @@ class AikenReader final : public FormatReader {
   }
 
   QuestionSink& into_;
-  LineSplitter lines_;
   State state_ = kOutside;
   DraftQuestion draft_;
+  size_t choices_ = 0;  // of the draft's choices, those of this question
+  DraftChecker checker_;
 };
 
 }  // namespace

@@ -86,17 +86,10 @@ BankContents ReadBank(FileHost& host, IoStatus& io, ExchangeKinds kinds) {
 void BankImport::Stage(const ExchangeQuestion& question) {
   ++staged_;
   if (question.kind == QuestionKind::kTrueFalse) {
-    batch_.Add(TrueFalseQuestion{question.answer, " " + question.text});
-    return;
+    batch_.AddTrueFalse(question.answer, question.text);
+  } else {
+    batch_.AddMultipleChoice(question.answer, question.text, question.choices);
   }
-  MultipleChoiceQuestion record;
-  record.choice_count = static_cast<int16_t>(question.choices.size());
-  record.answer = question.answer;
-  record.text = " " + question.text;
-  for (size_t i = 0; i < question.choices.size() && i < 5; ++i) {
-    record.choices[i] = question.choices[i];
-  }
-  batch_.Add(record);
 }
 
 void BankImport::Commit(AddedCodes& added) {

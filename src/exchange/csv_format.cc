@@ -25,14 +25,19 @@
 // stand. A line break inside a field refuses the row, since a question and
 // a choice are one line each. Of the choice columns, the last one that is
 // filled (or quoted) gives the number of choices; empty ones before it are
-// empty choices.
+// empty choices. A row of more than 64 KiB (kMaxRecordBytes) is refused;
+// so is the rest of a file after a quote that is never closed, once it is
+// that long.
 #include "exchange/csv_format.h"
 
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace talno {
 namespace {
@@ -71,6 +76,7 @@ struct Record {
   std::vector<CsvField> fields;
   bool line_break_in_field = false;
   std::optional<std::string> error;
+  bool overlong = false;  // more than kMaxRecordBytes: its fields are cut
 
   bool Blank() const {
     for (const CsvField& field : fields) {
@@ -80,176 +86,209 @@ struct Record {
   }
 };
 
-// Reads the records of a text: here, always one record, without its line
-// end, that starts on line `line`.
-class RecordReader {
- public:
-  RecordReader(std::string_view s, int line) : s_(s), line_(line) {}
-
-  // The line the next record starts on.
-  int line() const { return line_; }
-
-  bool AtEnd() const { return pos_ >= s_.size(); }
-
-  Record Next() {
-    Record record;
-    record.line = line_;
-    while (true) {
-      CsvField field;
-      if (pos_ < s_.size() && s_[pos_] == '"') {
-        ReadQuoted(field, record);
-      } else {
-        ReadPlain(field, record);
-      }
-      record.fields.push_back(std::move(field));
-      if (record.error) {
-        SkipRestOfLine();
-        return record;
-      }
-      if (pos_ < s_.size() && s_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      EndOfLine();
-      return record;
-    }
+// The bytes that end a plain field: a comma, a double quote (an error
+// there) and the line ends.
+constexpr std::array<bool, 256> kPlainStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : {',', '"', '\r', '\n'}) {
+    stops[static_cast<unsigned char>(c)] = true;
   }
+  return stops;
+}();
 
- private:
-  bool AtLineEnd() const {
-    return pos_ >= s_.size() || s_[pos_] == '\n' || s_[pos_] == '\r';
-  }
-
-  void EndOfLine() {
-    if (pos_ < s_.size() && s_[pos_] == '\r') ++pos_;
-    if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
-    ++line_;
-  }
-
-  void SkipRestOfLine() {
-    while (!AtLineEnd()) ++pos_;
-    EndOfLine();
-  }
-
-  void ReadPlain(CsvField& field, Record& record) {
-    while (!AtLineEnd() && s_[pos_] != ',') {
-      if (s_[pos_] == '"') {
-        record.error =
-            "a double quote inside a field that does not begin "
-            "with one";
-        return;
-      }
-      field.text += s_[pos_++];
-    }
-  }
-
-  void ReadQuoted(CsvField& field, Record& record) {
-    field.quoted = true;
-    ++pos_;
-    while (true) {
-      if (pos_ >= s_.size()) {
-        record.error = "a quoted field is not closed";
-        return;
-      }
-      const char c = s_[pos_++];
-      if (c == '"') {
-        if (pos_ < s_.size() && s_[pos_] == '"') {
-          field.text += '"';
-          ++pos_;
-          continue;
-        }
-        break;
-      }
-      if (c == '\n' || c == '\r') {
-        record.line_break_in_field = true;
-        if (c == '\n' || pos_ >= s_.size() || s_[pos_] != '\n') ++line_;
-      }
-      field.text += c;
-    }
-    if (!AtLineEnd() && s_[pos_] != ',') {
-      record.error = "text after the closing double quote of a field";
-    }
-  }
-
-  std::string_view s_;
-  size_t pos_ = 0;
-  int line_;
-};
-
-// Cuts a file fed in pieces into records as RecordReader reads them: a
-// record ends at a CR, an LF or a CR LF outside a quoted field, and after a
-// stray double quote (an error that passes over the rest of the line) at
-// the next one. The record's text, without its line end, goes to
-// `on_record`; a quoted field not closed by the end makes the rest of the
-// file one record.
+// Cuts a file fed in pieces into records and their fields in one pass: a
+// record ends at a CR, an LF or a CR LF outside a quoted field, and after
+// a stray double quote (an error that passes over the rest of the line) at
+// the next one. A quoted field not closed by the end makes the rest of the
+// file one record. Each record goes to `on_record`, valid during that call
+// only: its fields keep their room for the next. A record keeps no more
+// than kMaxRecordBytes of its fields (each field counts one byte more),
+// so that memory does not grow with a row that never ends.
 class RecordSplitter {
  public:
+  RecordSplitter() { Reset(); }
+
   template <typename OnRecord>
   void Feed(std::string_view bytes, OnRecord&& on_record) {
-    bytes = mark_.Pass(bytes);
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      const char c = bytes[i];
-      if (lf_ends_last_) {
-        lf_ends_last_ = false;
-        if (c == '\n') {
-          start = i + 1;
-          continue;
-        }
-      }
-      if (!Step(c)) continue;
-      // A line end outside a quoted field: the record is whole.
-      record_.append(bytes.substr(start, i - start));
-      on_record(std::string_view(record_));
-      record_.clear();
-      state_ = kFieldStart;
-      lf_ends_last_ = c == '\r';
-      start = i + 1;
-    }
-    record_.append(bytes.substr(start));
+    Scan(mark_.Pass(bytes), on_record);
   }
   template <typename OnRecord>
   void Finish(OnRecord&& on_record) {
-    record_.append(mark_.Finish());
-    if (!record_.empty()) on_record(std::string_view(record_));
-    record_.clear();
+    Scan(mark_.Finish(), on_record);
+    if (state_ == kQuoted) Fail("a quoted field is not closed");
+    if (started_) Emit(on_record);
   }
 
  private:
   enum State { kFieldStart, kPlain, kQuoted, kQuoteSeen, kSkipping };
 
-  // Takes one byte; true when it ends the record.
-  bool Step(char c) {
-    const bool line_end = c == '\r' || c == '\n';
-    switch (state_) {
-      case kFieldStart:
-        if (c == '"') {
-          state_ = kQuoted;
-        } else if (c != ',') {
-          state_ = kPlain;
+  template <typename OnRecord>
+  void Scan(std::string_view bytes, OnRecord& on_record) {
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+      if (lf_ends_last_) {
+        lf_ends_last_ = false;
+        if (bytes[i] == '\n') {
+          ++i;
+          continue;
         }
-        break;
-      case kPlain:
-        if (c == ',') state_ = kFieldStart;
-        if (c == '"') state_ = kSkipping;
-        break;
-      case kQuoted:
-        if (c == '"') state_ = kQuoteSeen;
-        return false;
-      case kQuoteSeen:
-        state_ = c == '"'   ? kQuoted
-                 : c == ',' ? kFieldStart
-                 : line_end ? kFieldStart
-                            : kSkipping;
-        break;
-      case kSkipping:
-        break;
+      }
+      started_ = true;
+      switch (state_) {
+        case kFieldStart:
+          if (bytes[i] == '"') {
+            fields()[used_ - 1].quoted = true;
+            state_ = kQuoted;
+            ++i;
+          } else {
+            state_ = kPlain;  // which reads this byte itself
+          }
+          break;
+        case kPlain: {
+          size_t end = i;
+          while (end < n && !kPlainStops[static_cast<uint8_t>(bytes[end])]) {
+            ++end;
+          }
+          Keep(bytes.substr(i, end - i));
+          if (end == n) return;
+          const char c = bytes[end];
+          i = end + 1;
+          if (c == ',') {
+            OpenField();
+            state_ = kFieldStart;
+          } else if (c == '"') {
+            Fail("a double quote inside a field that does not begin with one");
+            state_ = kSkipping;
+          } else {
+            EndRecord(c, on_record);
+          }
+          break;
+        }
+        case kQuoted: {
+          const void* quote = std::memchr(bytes.data() + i, '"', n - i);
+          const size_t end =
+              quote == nullptr
+                  ? n
+                  : static_cast<size_t>(static_cast<const char*>(quote) -
+                                        bytes.data());
+          const std::string_view span = bytes.substr(i, end - i);
+          CountBreaks(span);
+          Keep(span);
+          if (end == n) return;
+          i = end + 1;
+          state_ = kQuoteSeen;
+          break;
+        }
+        case kQuoteSeen: {
+          const char c = bytes[i++];
+          if (c == '"') {
+            Keep("\"");
+            after_cr_ = false;
+            state_ = kQuoted;
+          } else if (c == ',') {
+            OpenField();
+            state_ = kFieldStart;
+          } else if (c == '\r' || c == '\n') {
+            EndRecord(c, on_record);
+          } else {
+            Fail("text after the closing double quote of a field");
+            state_ = kSkipping;
+          }
+          break;
+        }
+        case kSkipping: {
+          size_t end = i;
+          while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+          if (end == n) return;
+          i = end + 1;
+          EndRecord(bytes[end], on_record);
+          break;
+        }
+      }
     }
-    return line_end;
+  }
+
+  std::vector<CsvField>& fields() { return record_.fields; }
+
+  void OpenField() {
+    if (Full(1)) return;
+    if (used_ == fields().size()) fields().emplace_back();
+    CsvField& field = fields()[used_++];
+    field.text.clear();
+    field.quoted = false;
+  }
+
+  // Whether `size` more bytes would take the record past its cap (which
+  // they then make it).
+  bool Full(size_t size) {
+    if (record_.overlong || kept_ + size > kMaxRecordBytes) {
+      record_.overlong = true;
+      return true;
+    }
+    kept_ += size;
+    return false;
+  }
+
+  void Keep(std::string_view bytes) {
+    if (bytes.empty() || Full(bytes.size())) return;
+    fields()[used_ - 1].text.append(bytes);
+  }
+
+  // A line break inside a quoted field: a CR, or an LF not after a CR.
+  void CountBreaks(std::string_view span) {
+    if (span.empty()) return;
+    if (span.find_first_of("\r\n") == std::string_view::npos) {
+      after_cr_ = false;
+      return;
+    }
+    record_.line_break_in_field = true;
+    for (const char c : span) {
+      if (c == '\r' || (c == '\n' && !after_cr_)) ++breaks_;
+      after_cr_ = c == '\r';
+    }
+  }
+
+  void Fail(const char* error) {
+    if (!record_.error) record_.error = error;
+  }
+
+  template <typename OnRecord>
+  void EndRecord(char line_end, OnRecord& on_record) {
+    Emit(on_record);
+    line_ += 1 + breaks_;
+    Reset();
+    lf_ends_last_ = line_end == '\r';
+  }
+
+  template <typename OnRecord>
+  void Emit(OnRecord& on_record) {
+    fields().resize(used_);
+    on_record(static_cast<const Record&>(record_));
+  }
+
+  void Reset() {
+    record_.line = line_;
+    record_.line_break_in_field = false;
+    record_.error.reset();
+    record_.overlong = false;
+    used_ = 0;
+    kept_ = 0;
+    breaks_ = 0;
+    after_cr_ = false;
+    started_ = false;
+    state_ = kFieldStart;
+    OpenField();
   }
 
   ByteOrderMarkFilter mark_;
-  std::string record_;
+  Record record_;
+  size_t used_ = 0;  // fields of the record so far
+  size_t kept_ = 0;  // bytes kept of it, for the cap
+  int breaks_ = 0;   // line breaks inside its quoted fields
+  int line_ = 1;     // the line it starts on
+  bool after_cr_ = false;
+  bool started_ = false;  // a byte of it has been read
   State state_ = kFieldStart;
   bool lf_ends_last_ = false;  // a CR ended the last record: an LF after it
                                // belongs to the same line end
@@ -318,14 +357,16 @@ class RowReader {
     if (HasFieldsPastTheHeader(record)) {
       return Refuse("more fields than the header row has columns");
     }
-    DraftQuestion draft;
+    DraftQuestion& draft = draft_;
     draft.line = draft.text_line = record.line;
-    draft.text = Get(kQuestion).text;
+    draft.text.assign(Get(kQuestion).text);
+    draft.true_answer = false;
     const std::string kind = Lower(Trimmed(Get(kKind).text));
     const std::string answer = Lower(Trimmed(Get(kAnswer).text));
     const size_t count = ChoiceCount();
     if (kind == "tf") {
       draft.kind = QuestionKind::kTrueFalse;
+      draft.choices.clear();
       if (count > 0) return Refuse("a true/false question has no choices");
       if (answer == "t" || answer == "true") {
         draft.true_answer = true;
@@ -334,10 +375,13 @@ class RowReader {
       }
     } else if (kind == "mc") {
       draft.kind = QuestionKind::kMultipleChoice;
+      draft.choices.resize(count);
       for (size_t i = 0; i < count; ++i) {
-        draft.choices.push_back(
-            {Get(kFirstChoice + i).text, record.line,
-             answer.size() == 1 && answer[0] == static_cast<char>('a' + i)});
+        DraftQuestion::Choice& choice = draft.choices[i];
+        choice.text.assign(Get(kFirstChoice + i).text);
+        choice.line = record.line;
+        choice.right =
+            answer.size() == 1 && answer[0] == static_cast<char>('a' + i);
       }
       if (answer.size() != 1 || answer[0] < 'a' || answer[0] > 'e') {
         return Refuse(
@@ -350,7 +394,7 @@ class RowReader {
     } else {
       return Refuse("the kind is neither tf nor mc");
     }
-    AddDraft(draft, into_);
+    checker_.Add(draft, into_);
   }
 
  private:
@@ -389,6 +433,8 @@ class RowReader {
   std::array<size_t, kColumns.size()> positions_{};
   size_t width_ = kColumns.size();
   const Record* record_ = nullptr;
+  DraftQuestion draft_;  // its strings keep their room from row to row
+  DraftChecker checker_;
 };
 
 class CsvReader final : public FormatReader {
@@ -396,20 +442,18 @@ class CsvReader final : public FormatReader {
   explicit CsvReader(QuestionSink& into) : into_(into), rows_(into) {}
 
   void Feed(std::string_view bytes) override {
-    records_.Feed(bytes, [this](std::string_view text) { Take(text); });
+    records_.Feed(bytes, [this](const Record& record) { Take(record); });
   }
   void Finish() override {
-    records_.Finish([this](std::string_view text) { Take(text); });
+    records_.Finish([this](const Record& record) { Take(record); });
   }
 
  private:
-  void Take(std::string_view text) {
-    RecordReader reader(text, line_);
-    const Record record = reader.Next();
-    line_ = reader.line();
+  void Take(const Record& record) {
     if (stopped_) return;
-    if (record.error) {
-      into_.Refuse({record.line, *record.error});
+    if (record.overlong || record.error) {
+      into_.Refuse({record.line, record.overlong ? OverlongReason("the row")
+                                                 : *record.error});
       first_ = false;
       return;
     }
@@ -429,7 +473,6 @@ class CsvReader final : public FormatReader {
   QuestionSink& into_;
   RowReader rows_;
   RecordSplitter records_;
-  int line_ = 1;
   bool first_ = true;
   bool stopped_ = false;
 };

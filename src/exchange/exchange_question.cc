@@ -82,11 +82,16 @@ std::optional<std::string> WhyNotTypeable(std::string_view utf8,
   cp437.clear();
   size_t i = 0;
   while (i < utf8.size()) {
-    // Printable ASCII is its own code page 437 byte: the common case first.
-    if (const auto lead = static_cast<unsigned char>(utf8[i]);
-        lead >= 32 && lead < 127) {
-      cp437 += static_cast<char>(lead);
-      ++i;
+    // Printable ASCII is its own code page 437 byte: the common case, taken
+    // a run at a time.
+    size_t run = i;
+    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) >= 32 &&
+           static_cast<unsigned char>(utf8[run]) < 127) {
+      ++run;
+    }
+    if (run > i) {
+      cp437.append(utf8.substr(i, run - i));
+      i = run;
       continue;
     }
     char32_t ch = 0;
@@ -145,10 +150,12 @@ std::optional<std::string> TakeRightChoice(const DraftQuestion& draft,
 
 }  // namespace
 
-void AddDraft(const DraftQuestion& draft, QuestionSink& into) {
-  ExchangeQuestion question;
+void DraftChecker::Add(const DraftQuestion& draft, QuestionSink& into) {
+  ExchangeQuestion& question = question_;
   question.kind = draft.kind;
   question.line = draft.line;
+  question.code = 0;
+  question.replaced = 0;
   if (draft.kind == QuestionKind::kMultipleChoice) {
     if (std::optional<std::string> why = TakeRightChoice(draft, question)) {
       into.Refuse({draft.line, std::move(*why)});
@@ -161,15 +168,25 @@ void AddDraft(const DraftQuestion& draft, QuestionSink& into) {
                    question.replaced, into)) {
     return;
   }
+  question.choices.resize(draft.choices.size());
   for (size_t i = 0; i < draft.choices.size(); ++i) {
-    std::string choice;
     if (!ConvertText(draft.choices[i].text, draft.choices[i].line,
-                     ChoiceName(i), choice, question.replaced, into)) {
+                     ChoiceName(i), question.choices[i], question.replaced,
+                     into)) {
       return;
     }
-    question.choices.push_back(std::move(choice));
   }
-  into.Take(std::move(question));
+  into.Take(question);
+}
+
+void AddDraft(const DraftQuestion& draft, QuestionSink& into) {
+  DraftChecker().Add(draft, into);
+}
+
+std::string OverlongReason(std::string_view what) {
+  return std::string(what) + " takes more than " +
+         std::to_string(kMaxRecordBytes / 1024) +
+         " KiB, far more than a question of the bank can hold";
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #ifndef TALNO_EXCHANGE_EXCHANGE_QUESTION_H_
 #define TALNO_EXCHANGE_EXCHANGE_QUESTION_H_
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +40,12 @@ struct Refusal {
 };
 
 // Where a reader sends, in file order, each question the bank can hold and
-// one refusal for each question it cannot.
+// one refusal for each question it cannot. The question handed to Take is
+// the reader's own record, valid during the call only: its room is kept for
+// the next question.
 class QuestionSink {
  public:
-  virtual void Take(ExchangeQuestion&& question) = 0;
+  virtual void Take(const ExchangeQuestion& question) = 0;
   virtual void Refuse(Refusal&& refusal) = 0;
 
  protected:
@@ -61,8 +64,8 @@ class FormatReader {
 // What a reader makes of a whole file, kept in memory: for tests, and for
 // files small enough to hold.
 struct ParsedQuestions final : QuestionSink {
-  void Take(ExchangeQuestion&& question) override {
-    questions.push_back(std::move(question));
+  void Take(const ExchangeQuestion& question) override {
+    questions.push_back(question);
   }
   void Refuse(Refusal&& refusal) override {
     refusals.push_back(std::move(refusal));
@@ -100,8 +103,26 @@ struct DraftQuestion {
 // Checks a draft and adds it to `into`: as a question, or as a refusal for
 // the first rule it breaks (3 to 5 choices, exactly one right, every text at
 // most 126 characters, each of them one that code page 437 holds and a
-// teacher can type).
+// teacher can type). A reader keeps one checker, whose record keeps its
+// room from one question to the next.
+class DraftChecker {
+ public:
+  void Add(const DraftQuestion& draft, QuestionSink& into);
+
+ private:
+  ExchangeQuestion question_;
+};
+// The same with a checker of its own, for a single draft.
 void AddDraft(const DraftQuestion& draft, QuestionSink& into);
+
+// The most bytes a reader keeps of one record (a line, a GIFT question's
+// lines, a CSV row). A question the bank can hold takes far fewer: six
+// texts of at most 126 characters, at most a few bytes each however they
+// are written. A longer record is read to its end without being kept and
+// refused (OverlongReason), so that memory never grows with the file.
+inline constexpr size_t kMaxRecordBytes = size_t{64} * 1024;
+// The reason given for such a record.
+std::string OverlongReason(std::string_view what);
 
 // The code page 437 bytes of a UTF-8 text, or the reason there are none:
 // bytes that are not UTF-8, a control character or line break, a character
@@ -133,7 +154,9 @@ class ByteOrderMarkFilter {
 // The lines of a file fed in pieces, numbered from 1: a byte order mark in
 // front is dropped, and a line ends at LF, with a CR before it dropped too.
 // A last line without its LF counts when it holds anything. Each line is
-// handed to `on_line(line, number)`, valid during that call only.
+// handed to `on_line(line, number)`, valid during that call only. Of a line
+// longer than kMaxRecordBytes only the first kMaxRecordBytes + 1 bytes are
+// kept and handed over, so that a reader can tell it by its size.
 class LineSplitter {
  public:
   template <typename OnLine>
@@ -142,34 +165,70 @@ class LineSplitter {
     while (!bytes.empty()) {
       const size_t end = bytes.find('\n');
       if (end == std::string_view::npos) {
-        partial_.append(bytes);
+        Keep(bytes);
         return;
       }
       std::string_view line = bytes.substr(0, end);
       bytes.remove_prefix(end + 1);
       if (!partial_.empty()) {
-        partial_.append(line);
+        Keep(line);
         line = partial_;
       }
       if (line.ends_with('\r')) line.remove_suffix(1);
-      on_line(line, ++number_);
+      on_line(Capped(line), ++number_);
       partial_.clear();
     }
   }
   template <typename OnLine>
   void Finish(OnLine&& on_line) {
-    partial_.append(mark_.Finish());
+    Keep(mark_.Finish());
     std::string_view line = partial_;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!partial_.empty()) on_line(line, ++number_);
+    if (!partial_.empty()) on_line(Capped(line), ++number_);
     partial_.clear();
   }
 
  private:
+  static std::string_view Capped(std::string_view line) {
+    return line.substr(0, kMaxRecordBytes + 1);
+  }
+  // Past the cap, one CR more is kept, so that a line of exactly the cap
+  // ended by CR LF is still whole.
+  void Keep(std::string_view bytes) {
+    constexpr size_t kKept = kMaxRecordBytes + 2;
+    if (partial_.size() < kKept) {
+      partial_.append(bytes.substr(0, kKept - partial_.size()));
+    }
+  }
+
   ByteOrderMarkFilter mark_;
   std::string partial_;
   int number_ = 0;
 };
+
+// A reader of a format that goes line by line (GIFT, Aiken): each line of
+// what it is fed goes to Line, and End follows the last.
+class LineFormatReader : public FormatReader {
+ public:
+  void Feed(std::string_view bytes) final {
+    lines_.Feed(bytes, [this](std::string_view line, int number) {
+      Line(line, number);
+    });
+  }
+  void Finish() final {
+    lines_.Finish(
+        [this](std::string_view line, int number) { Line(line, number); });
+    End();
+  }
+
+ protected:
+  virtual void Line(std::string_view line, int number) = 0;
+  virtual void End() = 0;
+
+ private:
+  LineSplitter lines_;
+};
+
 // Blanks, tabs, CRs and LFs.
 bool IsSpace(char c);
 bool IsSpaceOnly(std::string_view text);

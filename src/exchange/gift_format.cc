@@ -35,12 +35,14 @@
 // of a question that bears such a name (TF n, MC n): the bank's texts come
 // back byte for byte, blanks at their edges included. Other questions are
 // read the usual way, whitespace around texts trimmed and a line break
-// inside a text read as one blank.
+// inside a text read as one blank. A question whose lines come to more
+// than 64 KiB (kMaxRecordBytes) is refused.
 #include "exchange/gift_format.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,13 +92,22 @@ std::optional<std::string> WhyMisread(std::string_view text,
 // ------------------------------------------------------------------ reading
 
 // One question's lines, joined by LF, the file's line number of each and
-// where each starts in the text.
+// where each starts in the text. A block that grows past kMaxRecordBytes
+// keeps no more of its lines: it is only read to its end and refused.
 struct Block {
   std::string text;
   std::vector<int> lines;
   std::vector<size_t> starts;
+  bool overlong = false;
 
   void Add(std::string_view line, int number) {
+    if (overlong) return;
+    const size_t joined = text.size() + (lines.empty() ? 0 : 1) + line.size();
+    if (joined > kMaxRecordBytes) {
+      overlong = true;
+      if (lines.empty()) lines.push_back(number);
+      return;
+    }
     if (!lines.empty()) text += '\n';
     starts.push_back(text.size());
     text += line;
@@ -106,6 +117,7 @@ struct Block {
     text.clear();
     lines.clear();
     starts.clear();
+    overlong = false;
   }
   // The file's line of the byte at `pos`, by a binary search.
   int LineAt(size_t pos) const {
@@ -120,14 +132,24 @@ bool IsComment(std::string_view line) {
   return line.substr(i).starts_with("//");
 }
 
-// The first `what` at or after `from` that no backslash escapes.
+// Whether the byte at `i` is escaped: an odd run of backslashes before it,
+// counted back no further than `from`, where reading began.
+bool Escaped(std::string_view s, size_t from, size_t i) {
+  size_t run = 0;
+  while (i > from + run && s[i - run - 1] == '\\') ++run;
+  return run % 2 == 1;
+}
+
+// The first `what` at or after `from` that no backslash escapes. Its first
+// byte is looked for with memchr, then checked.
 size_t FindUnescaped(std::string_view s, size_t from, std::string_view what) {
-  for (size_t i = from; i < s.size(); ++i) {
-    if (s[i] == '\\') {
-      ++i;
-      continue;
-    }
-    if (s[i] == what.front() && s.substr(i).starts_with(what)) return i;
+  size_t i = from;
+  while (i < s.size()) {
+    const void* found = std::memchr(s.data() + i, what.front(), s.size() - i);
+    if (found == nullptr) return kNone;
+    i = static_cast<size_t>(static_cast<const char*>(found) - s.data());
+    if (!Escaped(s, from, i) && s.substr(i).starts_with(what)) return i;
+    ++i;
   }
   return kNone;
 }
@@ -139,11 +161,11 @@ size_t SkipSpace(std::string_view s, size_t pos) {
 
 // Whitespace around a text dropped, and a run of whitespace holding a line
 // break inside it read as one blank.
-std::string Trimmed(std::string_view raw) {
+void Trim(std::string_view raw, std::string& out) {
+  out.clear();
   size_t begin = SkipSpace(raw, 0);
   size_t end = raw.size();
   while (end > begin && IsSpace(raw[end - 1])) --end;
-  std::string out;
   for (size_t i = begin; i < end;) {
     if (!IsSpace(raw[i])) {
       out += raw[i++];
@@ -158,41 +180,43 @@ std::string Trimmed(std::string_view raw) {
     }
     i = run_end;
   }
-  return out;
 }
 
-// A text as export wrote it: at most one blank dropped on each side where
-// the writer puts one. A text that has been edited onto several lines, or
-// with tabs, is trimmed the usual way.
-std::string Exactly(std::string_view raw, bool blank_before, bool blank_after) {
+bool HoldsTabOrBreak(std::string_view raw) {
   // A loop rather than find_first_of, which searches the set for each byte.
   for (const char c : raw) {
-    if (c == '\t' || c == '\r' || c == '\n') return Trimmed(raw);
+    if (c == '\t' || c == '\r' || c == '\n') return true;
   }
-  if (blank_before && raw.starts_with(' ')) raw.remove_prefix(1);
-  if (blank_after && raw.ends_with(' ')) raw.remove_suffix(1);
-  return std::string(raw);
+  return false;
 }
 
-std::string Unescaped(std::string_view raw) {
-  std::string out;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\\' && i + 1 < raw.size()) {
-      const char next = raw[i + 1];
+// The escapes of `raw` resolved, appended to `out`; the runs between
+// backslashes are copied whole.
+void AppendUnescaped(std::string_view raw, std::string& out) {
+  while (!raw.empty()) {
+    const size_t slash = raw.find('\\');
+    if (slash == kNone) {
+      out.append(raw);
+      return;
+    }
+    out.append(raw.substr(0, slash));
+    raw.remove_prefix(slash);
+    if (raw.size() >= 2) {
+      const char next = raw[1];
       if (kSpecial.find(next) != kNone) {
         out += next;
-        ++i;
+        raw.remove_prefix(2);
         continue;
       }
       if (next == 'n') {
         out += '\n';  // refused later: a question is one line
-        ++i;
+        raw.remove_prefix(2);
         continue;
       }
     }
-    out += raw[i];
+    out += '\\';
+    raw.remove_prefix(1);
   }
-  return out;
 }
 
 // The names export gives: "TF 12", "MC 7".
@@ -200,7 +224,7 @@ bool IsExportName(std::string_view name) {
   if (!(name.starts_with("TF ") || name.starts_with("MC "))) return false;
   if (name.size() == 3) return false;
   for (const char c : name.substr(3)) {
-    if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
+    if (c < '0' || c > '9') return false;
   }
   return true;
 }
@@ -208,8 +232,11 @@ bool IsExportName(std::string_view name) {
 // T, TRUE, F or FALSE in any case, perhaps followed by feedback.
 bool ReadTrueFalseAnswer(std::string_view answers, bool& value) {
   size_t end = 0;
-  while (end < answers.size() && answers[end] != '#' && !IsSpace(answers[end]))
+  while (end < answers.size() && end <= 5 && answers[end] != '#' &&
+         !IsSpace(answers[end])) {
     ++end;
+  }
+  if (end > 5) return false;  // longer than any of the four words
   std::string word(answers.substr(0, end));
   for (char& c : word) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -276,8 +303,9 @@ void TakeWeight(Item& item) {
   item.has_extras = true;
 }
 
-std::vector<Item> SplitItems(std::string_view answers, bool exact) {
-  std::vector<Item> items;
+void SplitItems(std::string_view answers, bool exact,
+                std::vector<Item>& items) {
+  items.clear();
   const size_t general = FindUnescaped(answers, 0, "####");
   if (general != kNone) answers = answers.substr(0, general);
   size_t pos = FindUnescaped(answers, 0, "=");
@@ -308,22 +336,29 @@ std::vector<Item> SplitItems(std::string_view answers, bool exact) {
     items.push_back(item);
     pos = next;
   }
-  return items;
 }
 
+// Reads one block at a time; its draft and lists keep their room from one
+// question to the next.
 class BlockReader {
  public:
-  BlockReader(const Block& block, QuestionSink& into)
-      : block_(block), s_(block.text), into_(into) {}
+  explicit BlockReader(QuestionSink& into) : into_(into) {}
 
-  void Read() {
+  void Read(const Block& block) {
+    block_ = &block;
+    s_ = block.text;
+    html_ = false;
+    draft_.line = block.lines.front();
+    if (block.overlong) {
+      return Refuse(OverlongReason("the question with its answers"));
+    }
     size_t pos = SkipSpace(s_, 0);
     if (s_.substr(pos).starts_with("$CATEGORY:")) {
       const size_t end = s_.find('\n', pos);
       if (end == kNone) return;
       pos = SkipSpace(s_, end);
     }
-    draft_.line = block_.LineAt(pos);
+    draft_.line = block.LineAt(pos);
     bool exact = false;
     if (s_.substr(pos).starts_with("::")) {
       const size_t end = FindUnescaped(s_, pos + 2, "::");
@@ -349,9 +384,8 @@ class BlockReader {
           "cannot hold");
     }
     const std::string_view raw_text = s_.substr(pos, open - pos);
-    draft_.text = Plain(
-        Unescaped(exact ? Exactly(raw_text, true, true) : Trimmed(raw_text)));
-    draft_.text_line = block_.LineAt(pos + SkipSpace(raw_text, 0));
+    TextOf(raw_text, exact, true, true, draft_.text);
+    draft_.text_line = block.LineAt(pos + SkipSpace(raw_text, 0));
     ReadAnswers(open + 1, s_.substr(open + 1, close - open - 1), exact);
   }
 
@@ -360,9 +394,23 @@ class BlockReader {
     into_.Refuse({draft_.line, std::move(reason)});
   }
 
-  // A text of a question marked [html], as the words it shows.
-  std::string Plain(std::string text) const {
-    return html_ ? HtmlText(text) : std::move(text);
+  // A text as written: as export wrote it, at most one blank dropped on
+  // each side where the writer puts one (a text that has been edited onto
+  // several lines, or with tabs, is trimmed the usual way); otherwise
+  // trimmed. Then its escapes resolved and, for a question marked [html],
+  // read as the words it shows.
+  void TextOf(std::string_view raw, bool exact, bool blank_before,
+              bool blank_after, std::string& out) {
+    out.clear();
+    if (exact && !HoldsTabOrBreak(raw)) {
+      if (blank_before && raw.starts_with(' ')) raw.remove_prefix(1);
+      if (blank_after && raw.ends_with(' ')) raw.remove_suffix(1);
+      AppendUnescaped(raw, out);
+    } else {
+      Trim(raw, trimmed_);
+      AppendUnescaped(trimmed_, out);
+    }
+    if (html_) out = HtmlText(out);
   }
 
   void ReadAnswers(size_t at, std::string_view answers, bool exact) {
@@ -375,15 +423,16 @@ class BlockReader {
     }
     if (ReadTrueFalseAnswer(trimmed, draft_.true_answer)) {
       draft_.kind = QuestionKind::kTrueFalse;
-      return AddDraft(draft_, into_);
+      draft_.choices.clear();
+      return checker_.Add(draft_, into_);
     }
     if (trimmed.front() != '=' && trimmed.front() != '~') {
       return Refuse("answers that are neither T nor F nor led by = or ~");
     }
-    const std::vector<Item> items = SplitItems(answers, exact);
+    SplitItems(answers, exact, items_);
     bool any_wrong_mark = false;
     bool any_arrow = false;
-    for (const Item& item : items) {
+    for (const Item& item : items_) {
       if (item.mark == '~') any_wrong_mark = true;
       if (FindUnescaped(item.raw, 0, "->") != kNone) any_arrow = true;
     }
@@ -394,66 +443,56 @@ class BlockReader {
                           "hold");
     }
     draft_.kind = QuestionKind::kMultipleChoice;
-    for (const Item& item : items) {
+    for (const Item& item : items_) {
       if (!item.partial.empty()) {
-        draft_.line = block_.LineAt(at + item.pos);
+        draft_.line = block_->LineAt(at + item.pos);
         return Refuse("an answer worth " + std::string(item.partial) +
                       "%: partial credit, which the bank cannot hold (one "
                       "right answer, the others wrong)");
       }
     }
-    for (size_t i = 0; i < items.size(); ++i) {
-      const Item& item = items[i];
-      const bool last = i + 1 == items.size();
+    draft_.choices.resize(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+      const Item& item = items_[i];
+      const bool last = i + 1 == items_.size();
       const bool exact_item = exact && !item.has_extras;
-      DraftQuestion::Choice choice;
-      choice.text = Plain(Unescaped(exact_item ? Exactly(item.raw, false, !last)
-                                               : Trimmed(item.raw)));
-      choice.line = block_.LineAt(at + item.pos + SkipSpace(item.raw, 0));
+      DraftQuestion::Choice& choice = draft_.choices[i];
+      TextOf(item.raw, exact_item, false, !last, choice.text);
+      choice.line = block_->LineAt(at + item.pos + SkipSpace(item.raw, 0));
       choice.right = item.mark == '=' || item.weighted_right;
-      draft_.choices.push_back(std::move(choice));
     }
-    AddDraft(draft_, into_);
+    checker_.Add(draft_, into_);
   }
 
-  const Block& block_;
+  const Block* block_ = nullptr;
   std::string_view s_;
   QuestionSink& into_;
   DraftQuestion draft_;
+  DraftChecker checker_;
+  std::vector<Item> items_;
+  std::string trimmed_;
   bool html_ = false;
 };
 
 // Blocks are read one at a time: blank lines end a question, comment
 // lines are passed over.
-class GiftReader final : public FormatReader {
+class GiftReader final : public LineFormatReader {
  public:
-  explicit GiftReader(QuestionSink& into) : into_(into) {}
-
-  void Feed(std::string_view bytes) override {
-    lines_.Feed(bytes, [this](std::string_view line, int number) {
-      Line(line, number);
-    });
-  }
-  void Finish() override {
-    lines_.Finish(
-        [this](std::string_view line, int number) { Line(line, number); });
-    EndBlock();
-  }
+  explicit GiftReader(QuestionSink& into) : blocks_(into) {}
 
  private:
-  void Line(std::string_view line, int number) {
-    if (IsSpaceOnly(line)) return EndBlock();
+  void Line(std::string_view line, int number) override {
+    if (IsSpaceOnly(line)) return End();
     if (IsComment(line)) return;
     block_.Add(line, number);
   }
-  void EndBlock() {
+  void End() override {
     if (block_.lines.empty()) return;
-    BlockReader(block_, into_).Read();
+    blocks_.Read(block_);
     block_.Clear();
   }
 
-  QuestionSink& into_;
-  LineSplitter lines_;
+  BlockReader blocks_;
   Block block_;
 };
 

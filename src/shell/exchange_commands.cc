@@ -153,7 +153,7 @@ class StagingSink final : public QuestionSink {
   StagingSink(const std::string& file, BankImport& import)
       : file_(file), import_(import) {}
 
-  void Take(ExchangeQuestion&& question) override {
+  void Take(const ExchangeQuestion& question) override {
     replaced_ += static_cast<size_t>(question.replaced);
     import_.Stage(question);
   }

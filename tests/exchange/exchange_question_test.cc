@@ -79,5 +79,93 @@ TEST(ReaderPiecesTest, AnyPiecesReadAsTheWholeFile) {
   }
 }
 
+// A record longer than kMaxRecordBytes (a GIFT question over many lines
+// with no blank line after it, a CSV row whose quote is never closed, an
+// Aiken line) is refused at the line it starts on and not kept; the reader
+// reads on in step, the lines after it numbered as they are. Just under the
+// cap, such a record is read as any other (long feedback, a long note in a
+// column the reader passes over).
+TEST(ReaderPiecesTest, RecordsPastTheCapAreRefusedAndReadingGoesOn) {
+  const std::string filler(kMaxRecordBytes, 'x');
+  // A GIFT question of exactly `size` bytes, long feedback making it up.
+  const auto gift_question = [](size_t size) {
+    const std::string head = "Q {=a ~b ~c #";
+    return head + std::string(size - head.size() - 1, 'f') + "}";
+  };
+  const auto csv_row = [](size_t fields_bytes) {
+    // kind,answer,question,a,b,c,note: the fields' bytes plus one a field.
+    const std::string row = "tf,T,Q,,,,";
+    return row + std::string(fields_bytes - (row.size() - 6) - 7, 'n');
+  };
+  const std::string csv_header =
+      "kind,answer,question,choice a,choice b,choice c,note\r\n";
+  const struct {
+    const char* name;
+    ReaderMaker make;
+    std::string file;
+    std::string described;
+  } cases[] = {
+      {"gift question at the cap", MakeGiftReader,
+       gift_question(kMaxRecordBytes) + "\n\nR {F}\n",
+       "1 a [Q] [a] [b] [c]\n3 F [R]\n"},
+      {"gift question past the cap", MakeGiftReader,
+       gift_question(kMaxRecordBytes + 1) + "\n\nR {F}\n",
+       "3 F [R]\n1: " + OverlongReason("the question with its answers") + "\n"},
+      {"gift file without blank lines", MakeGiftReader,
+       "S {T}\n\n" +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 20000; ++i)
+               lines += "Q" + std::to_string(i) + " {T}\n";
+             return lines;
+           }() +
+           "\nR {F}\n",
+       "1 T [S]\n20004 F [R]\n3: " +
+           OverlongReason("the question with its answers") + "\n"},
+      {"aiken line past the cap", MakeAikenReader,
+       "Q" + filler +
+           "\nA. 1\nB. 2\nC. 3\nANSWER: A\n\n"
+           "R\nA. 1\nB. 2\nC. 3\nANSWER: B\n",
+       "7 b [R] [1] [2] [3]\n1: " + OverlongReason("a line") + "\n"},
+      {"aiken choice past the cap", MakeAikenReader,
+       "Q\nA. 1\nB. " + filler +
+           "\nC. 3\nANSWER: A\n"
+           "R\nA. 1\nB. 2\nC. 3\nANSWER: C\n",
+       "6 c [R] [1] [2] [3]\n1: " + OverlongReason("a line") + "\n"},
+      {"csv row at the cap", MakeCsvReader,
+       csv_header + csv_row(kMaxRecordBytes) + "\r\ntf,F,R,,,,\r\n",
+       "2 T [Q]\n3 F [R]\n"},
+      {"csv row past the cap", MakeCsvReader,
+       csv_header + csv_row(kMaxRecordBytes + 1) + "\r\ntf,F,R,,,,\r\n",
+       "3 F [R]\n2: " + OverlongReason("the row") + "\n"},
+      {"csv quote never closed", MakeCsvReader,
+       csv_header + "tf,T,\"Q,,,,\r\n" +
+           [] {
+             std::string rows;
+             for (int i = 0; i < 5000; ++i)
+               rows += "tf,F,R" + std::to_string(i) + ",,,,\r\n";
+             return rows;
+           }(),
+       "2: " + OverlongReason("the row") + "\n"},
+      {"csv quoted line breaks past the cap", MakeCsvReader,
+       csv_header + "tf,T,\"" +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 20000; ++i) lines += "line\r\n";
+             return lines;
+           }() +
+           "\",,,,\r\ntf,F,R,,,,\r\n",
+       "20003 F [R]\n2: " + OverlongReason("the row") + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Described(ReadWhole(c.make, c.file)), c.described);
+    for (const size_t piece : {7, 4096, 65536}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      EXPECT_EQ(Described(InPieces(c.make, c.file, piece)), c.described);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talno
