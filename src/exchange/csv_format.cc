@@ -124,9 +124,8 @@ class RecordSplitter {
 
   template <typename OnRecord>
   void Scan(std::string_view bytes, OnRecord& on_record) {
-    const size_t n = bytes.size();
     size_t i = 0;
-    while (i < n) {
+    while (i < bytes.size()) {
       if (lf_ends_last_) {
         lf_ends_last_ = false;
         if (bytes[i] == '\n') {
@@ -145,68 +144,86 @@ class RecordSplitter {
             state_ = kPlain;  // which reads this byte itself
           }
           break;
-        case kPlain: {
-          size_t end = i;
-          while (end < n && !kPlainStops[static_cast<uint8_t>(bytes[end])]) {
-            ++end;
-          }
-          Keep(bytes.substr(i, end - i));
-          if (end == n) return;
-          const char c = bytes[end];
-          i = end + 1;
-          if (c == ',') {
-            OpenField();
-            state_ = kFieldStart;
-          } else if (c == '"') {
-            Fail("a double quote inside a field that does not begin with one");
-            state_ = kSkipping;
-          } else {
-            EndRecord(c, on_record);
-          }
+        case kPlain:
+          i = ScanPlain(bytes, i, on_record);
           break;
-        }
-        case kQuoted: {
-          const void* quote = std::memchr(bytes.data() + i, '"', n - i);
-          const size_t end =
-              quote == nullptr
-                  ? n
-                  : static_cast<size_t>(static_cast<const char*>(quote) -
-                                        bytes.data());
-          const std::string_view span = bytes.substr(i, end - i);
-          CountBreaks(span);
-          Keep(span);
-          if (end == n) return;
-          i = end + 1;
-          state_ = kQuoteSeen;
+        case kQuoted:
+          i = ScanQuoted(bytes, i);
           break;
-        }
-        case kQuoteSeen: {
-          const char c = bytes[i++];
-          if (c == '"') {
-            Keep("\"");
-            after_cr_ = false;
-            state_ = kQuoted;
-          } else if (c == ',') {
-            OpenField();
-            state_ = kFieldStart;
-          } else if (c == '\r' || c == '\n') {
-            EndRecord(c, on_record);
-          } else {
-            Fail("text after the closing double quote of a field");
-            state_ = kSkipping;
-          }
+        case kQuoteSeen:
+          AfterQuote(bytes[i++], on_record);
           break;
-        }
-        case kSkipping: {
-          size_t end = i;
-          while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-          if (end == n) return;
-          i = end + 1;
-          EndRecord(bytes[end], on_record);
+        case kSkipping:
+          i = ScanSkipped(bytes, i, on_record);
           break;
-        }
       }
     }
+  }
+
+  // Each reads on from `i` and returns where it stopped: past the byte
+  // that ended its state, or at the end of `bytes`.
+  template <typename OnRecord>
+  size_t ScanPlain(std::string_view bytes, size_t i, OnRecord& on_record) {
+    size_t end = i;
+    while (end < bytes.size() &&
+           !kPlainStops[static_cast<uint8_t>(bytes[end])]) {
+      ++end;
+    }
+    Keep(bytes.substr(i, end - i));
+    if (end == bytes.size()) return end;
+    const char c = bytes[end];
+    if (c == ',') {
+      OpenField();
+      state_ = kFieldStart;
+    } else if (c == '"') {
+      Fail("a double quote inside a field that does not begin with one");
+      state_ = kSkipping;
+    } else {
+      EndRecord(c, on_record);
+    }
+    return end + 1;
+  }
+
+  size_t ScanQuoted(std::string_view bytes, size_t i) {
+    const void* quote = std::memchr(bytes.data() + i, '"', bytes.size() - i);
+    const size_t end =
+        quote == nullptr ? bytes.size()
+                         : static_cast<size_t>(static_cast<const char*>(quote) -
+                                               bytes.data());
+    const std::string_view span = bytes.substr(i, end - i);
+    CountBreaks(span);
+    Keep(span);
+    if (end == bytes.size()) return end;
+    state_ = kQuoteSeen;
+    return end + 1;
+  }
+
+  template <typename OnRecord>
+  void AfterQuote(char c, OnRecord& on_record) {
+    if (c == '"') {
+      Keep("\"");
+      after_cr_ = false;
+      state_ = kQuoted;
+    } else if (c == ',') {
+      OpenField();
+      state_ = kFieldStart;
+    } else if (c == '\r' || c == '\n') {
+      EndRecord(c, on_record);
+    } else {
+      Fail("text after the closing double quote of a field");
+      state_ = kSkipping;
+    }
+  }
+
+  template <typename OnRecord>
+  size_t ScanSkipped(std::string_view bytes, size_t i, OnRecord& on_record) {
+    size_t end = i;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+      ++end;
+    }
+    if (end == bytes.size()) return end;
+    EndRecord(bytes[end], on_record);
+    return end + 1;
   }
 
   std::vector<CsvField>& fields() { return record_.fields; }
