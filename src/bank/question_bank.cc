@@ -22,9 +22,37 @@ namespace {
 
 bool IsChoiceCount(int count) { return count >= 3 && count <= 5; }
 
+// The count of a question line held whole, when it has the plain form:
+// digits in range, then one character up to a blank and the answer letter
+// before the line end. Taken so, the line reads as the plain reads take it
+// (ReadInt stops at that character, the next ReadChar takes it); any other
+// line is left to those reads. The number of digits, or 0.
+size_t PlainCount(std::string_view line, int16_t& count) {
+  size_t digits = 0;
+  int32_t value = 0;
+  while (digits < line.size() && digits < 5 && line[digits] >= '0' &&
+         line[digits] <= '9') {
+    value = value * 10 + (line[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || value > 32767 || digits + 2 > line.size() ||
+      static_cast<unsigned char>(line[digits]) > ' ') {
+    return 0;
+  }
+  count = static_cast<int16_t>(value);
+  return digits;
+}
+
 // One line of tfquest.dat: the answer letter, then the text with the blank
 // in front of it.
+// A line held whole in the read buffer is taken from there in one go.
 void ReadTrueFalseLine(TextFile& bank, TrueFalseQuestion& question) {
+  if (const auto held = bank.HeldLine(); held && !held->empty()) {
+    question.answer = held->front();
+    question.text.assign(held->substr(1, TextFile::kMaxField));
+    bank.PassHeldLine();
+    return;
+  }
   question.answer = static_cast<char>(bank.ReadChar());
   bank.ReadRestOfLine(question.text);
   bank.SkipLine();
@@ -34,6 +62,14 @@ void ReadTrueFalseLine(TextFile& bank, TrueFalseQuestion& question) {
 // text with the blank in front of it. A count that is not a number ends the
 // program (the read is checked).
 void ReadMultipleChoiceLine(TextFile& bank, MultipleChoiceQuestion& question) {
+  if (const auto held = bank.HeldLine()) {
+    if (const size_t digits = PlainCount(*held, question.choice_count)) {
+      question.answer = (*held)[digits + 1];
+      question.text.assign(held->substr(digits + 2, TextFile::kMaxField));
+      bank.PassHeldLine();
+      return;
+    }
+  }
   question.choice_count = bank.ReadInt();
   bank.ReadChar();
   question.answer = static_cast<char>(bank.ReadChar());
@@ -44,6 +80,11 @@ void ReadMultipleChoiceLine(TextFile& bank, MultipleChoiceQuestion& question) {
 // The next choice_count lines of a choice file are the question's choices.
 void ReadChoices(TextFile& choices, MultipleChoiceQuestion& question) {
   for (int i = 0; i < question.choice_count; ++i) {
+    if (const auto held = choices.HeldLine()) {
+      question.choices[i].assign(held->substr(0, TextFile::kMaxField));
+      choices.PassHeldLine();
+      continue;
+    }
     choices.ReadRestOfLine(question.choices[i]);
     choices.SkipLine();
   }
@@ -108,26 +149,6 @@ std::optional<std::array<int64_t, 3>> ChoiceLinesCalledFor(
   return lines;
 }
 
-// The count of a question line held whole, when it has the plain form:
-// digits in range, then one character up to a blank and the answer letter
-// before the line end. Taken so, the line is passed as PassQuestionLine
-// passes it; any other line is left to PassQuestionLine itself.
-bool PlainCount(std::string_view line, int16_t& count) {
-  size_t digits = 0;
-  int32_t value = 0;
-  while (digits < line.size() && digits < 5 && line[digits] >= '0' &&
-         line[digits] <= '9') {
-    value = value * 10 + (line[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0 || value > 32767 || digits + 2 > line.size() ||
-      static_cast<unsigned char>(line[digits]) > ' ') {
-    return false;
-  }
-  count = static_cast<int16_t>(value);
-  return true;
-}
-
 // A lookup by code in files opened at their start. The question lines
 // before the one wanted are passed first, the choice lines they call for
 // are noted per choice file, and each choice file is then passed in one go:
@@ -138,7 +159,7 @@ bool LookUpMultipleChoice(MultipleChoiceFiles& bank, int16_t code,
   for (int line = 1; line < code; ++line) {
     int16_t count = 0;
     if (const auto held = bank.questions.HeldLine();
-        held && PlainCount(*held, count)) {
+        held && PlainCount(*held, count) > 0) {
       bank.questions.PassHeldLine();
     } else {
       if (bank.questions.Eof()) return false;
@@ -344,7 +365,8 @@ bool ReadNextTrueFalseQuestion(TextFile& bank, TrueFalseQuestion& question) {
 bool ReadNextMultipleChoiceQuestion(TextFile& bank,
                                     MultipleChoiceQuestion& question) {
   if (bank.Eof()) return false;
-  question.choices = {};
+  // Emptied, not replaced: their room serves the next question.
+  for (std::string& choice : question.choices) choice.clear();
   ReadMultipleChoiceLine(bank, question);
   return true;
 }

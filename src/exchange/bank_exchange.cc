@@ -1,5 +1,7 @@
 #include "exchange/bank_exchange.h"
 
+#include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -48,15 +50,25 @@ bool ReadMultipleChoice(FileHost& host, IoStatus& io,
   MultipleChoiceQuestion question;
   ExchangeQuestion out;
   out.kind = QuestionKind::kMultipleChoice;
+  out.choices.reserve(5);
+  std::array<std::string, 5> spare;
   for (int code = 1; ReadNextMultipleChoiceQuestion(bank, question); ++code) {
     out.answer = question.answer;
     SetText(question.text, out);
     out.code = code;
+    // The choices change places with the record's, not copied; strings
+    // the count leaves unused wait in `spare`, so that none is made anew.
     const int count = question.choice_count;
-    out.choices.resize(count >= 3 && count <= 5 ? count : 0);
-    for (size_t i = 0; i < out.choices.size(); ++i) {
-      out.choices[i].assign(question.choices[i]);
+    const size_t wanted = count >= 3 && count <= 5 ? count : 0;
+    while (out.choices.size() > wanted) {
+      spare[out.choices.size() - 1].swap(out.choices.back());
+      out.choices.pop_back();
     }
+    while (out.choices.size() < wanted) {
+      out.choices.push_back(std::move(spare[out.choices.size()]));
+    }
+    for (size_t i = 0; i < wanted; ++i)
+      out.choices[i].swap(question.choices[i]);
     each(out);
   }
   lock.Release();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/byte_scan.h"
 #include "platform/cp437.h"
 
 namespace talno {
@@ -196,6 +197,7 @@ namespace {
 // import refuses those glyphs, since one of them would be a line end or the end
 // mark).
 std::optional<std::string> WhyControlCode(std::string_view text) {
+  if (!HoldsControlCode(text)) return std::nullopt;
   for (const char c : text) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte < 32 || byte == 127) {

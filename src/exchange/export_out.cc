@@ -46,7 +46,7 @@ ExportOut::ExportOut(int fd) : fd_(fd), buffer_(kSize) {}
 
 ExportOut::ExportOut(std::string* text) : text_(text), buffer_(kSize) {}
 
-void ExportOut::Put(std::string_view ascii) {
+void ExportOut::PutInParts(std::string_view ascii) {
   while (!ascii.empty()) {
     if (size_ == kSize) Spill();
     const size_t part = std::min(ascii.size(), kSize - size_);
@@ -57,14 +57,71 @@ void ExportOut::Put(std::string_view ascii) {
 }
 
 void ExportOut::PutNumber(long long number) {
-  char digits[24];
-  const std::to_chars_result end =
-      std::to_chars(digits, digits + sizeof digits, number);
-  Put(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
+  constexpr size_t kDigits = 24;  // a sign and 19 digits fit
+  if (kSize - size_ < kDigits) Spill();
+  char* const at = buffer_.data() + size_;
+  size_ = static_cast<size_t>(std::to_chars(at, at + kDigits, number).ptr -
+                              buffer_.data());
 }
 
-void ExportOut::PutCp437(std::string_view cp437, const EscapeTable& escaped) {
+namespace {
+
+// The bytes of [from, to) one at a time, into `out`; returns the end.
+char* PutEach(const char* from, const char* to, const EscapeTable& escaped,
+              char* out) {
   const std::array<Utf8Form, 256>& forms = Utf8Forms();
+  for (; from < to; ++from) {
+    const auto byte = static_cast<unsigned char>(*from);
+    if (byte < 128) {
+      if (escaped[byte]) *out++ = escaped.escape();
+      *out++ = *from;
+    } else {
+      const Utf8Form& form = forms[byte];
+      for (uint8_t i = 0; i < form.length; ++i) *out++ = form.bytes[i];
+    }
+  }
+  return out;
+}
+
+// The bytes of `text` into `out` (room for four times as many); returns the
+// end. Runs of ASCII that is not escaped are copied as they are, sixteen
+// bytes at a time: a text's last bytes, and those of a text of 8 to 15
+// bytes, by a copy of a lane that overlaps bytes already written, when all
+// of it is copied as it is (the overlapped bytes are then written again
+// unchanged).
+char* PutText(std::string_view text, const EscapeTable& escaped, char* out) {
+  constexpr auto kWidth = static_cast<size_t>(line_scan::kLanes);
+  const auto special = [&escaped](Lanes bytes) {
+    return byte_scan::AnyLane((Lanes)(bytes >= 128) | escaped.set().In(bytes));
+  };
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  if (text.size() >= kWidth) {
+    for (; static_cast<size_t>(end - from) >= kWidth; from += kWidth) {
+      if (special(line_scan::Load(from))) {
+        out = PutEach(from, from + kWidth, escaped, out);
+      } else {
+        std::memcpy(out, from, kWidth);
+        out += kWidth;
+      }
+    }
+    const auto rest = static_cast<size_t>(end - from);
+    if (rest > 0 && !special(line_scan::Load(end - kWidth))) {
+      std::memcpy(out - (kWidth - rest), end - kWidth, kWidth);
+      return out + rest;
+    }
+  } else if (text.size() >= 8 &&
+             !special(byte_scan::LoadEnds(from, text.size()))) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + text.size() - 8, end - 8, 8);
+    return out + text.size();
+  }
+  return PutEach(from, end, escaped, out);
+}
+
+}  // namespace
+
+void ExportOut::PutCp437(std::string_view cp437, const EscapeTable& escaped) {
   // Each byte becomes at most four: an escape and three. A text longer than
   // a quarter of the buffer goes in parts.
   constexpr size_t kPart = kSize / 4;
@@ -72,18 +129,8 @@ void ExportOut::PutCp437(std::string_view cp437, const EscapeTable& escaped) {
     const std::string_view part = cp437.substr(0, kPart);
     cp437.remove_prefix(part.size());
     if (size_ + 4 * part.size() > kSize) Spill();
-    char* out = buffer_.data() + size_;
-    for (const char c : part) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 128) {
-        if (escaped[byte]) *out++ = escaped.escape();
-        *out++ = c;
-      } else {
-        const Utf8Form& form = forms[byte];
-        for (uint8_t i = 0; i < form.length; ++i) *out++ = form.bytes[i];
-      }
-    }
-    size_ = static_cast<size_t>(out - buffer_.data());
+    size_ = static_cast<size_t>(PutText(part, escaped, buffer_.data() + size_) -
+                                buffer_.data());
   }
 }
 

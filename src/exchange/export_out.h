@@ -5,29 +5,29 @@
 #ifndef TALNO_EXCHANGE_EXPORT_OUT_H_
 #define TALNO_EXCHANGE_EXPORT_OUT_H_
 
-#include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exchange/byte_scan.h"
 #include "exchange/exchange_question.h"
 
 namespace talno {
 
-// The bytes (ASCII) that a format writes with an escape character before
-// them: a backslash in GIFT, a second double quote in CSV.
+// The bytes (ASCII, at most 8) that a format writes with an escape
+// character before them: a backslash in GIFT, a second double quote in CSV.
 class EscapeTable {
  public:
   constexpr explicit EscapeTable(std::string_view escaped, char escape = '\\')
-      : escape_(escape) {
-    for (const char c : escaped) escaped_[static_cast<unsigned char>(c)] = true;
-  }
+      : escaped_(escaped), escape_(escape) {}
   bool operator[](unsigned char byte) const { return escaped_[byte]; }
+  const ByteSet& set() const { return escaped_; }
   char escape() const { return escape_; }
 
  private:
-  std::array<bool, 256> escaped_{};
+  ByteSet escaped_;
   char escape_;
 };
 
@@ -44,7 +44,11 @@ class ExportOut {
     if (size_ == kSize) Spill();
     buffer_[size_++] = c;
   }
-  void Put(std::string_view ascii);
+  void Put(std::string_view ascii) {
+    if (kSize - size_ < ascii.size()) return PutInParts(ascii);
+    std::memcpy(buffer_.data() + size_, ascii.data(), ascii.size());
+    size_ += ascii.size();
+  }
   void PutNumber(long long number);
   // A code page 437 text in UTF-8, with the escape character before each
   // byte that `escaped` names.
@@ -59,6 +63,7 @@ class ExportOut {
  private:
   static constexpr size_t kSize = size_t{64} * 1024;
   void Spill();
+  void PutInParts(std::string_view ascii);
 
   int fd_ = -1;
   std::string* text_ = nullptr;

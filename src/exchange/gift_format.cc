@@ -70,21 +70,30 @@ std::string_view AfterBlanks(std::string_view text) {
 }
 
 // Why another GIFT reader would not read `text` as written, or nothing.
-std::optional<std::string> WhyMisread(std::string_view text,
-                                      const std::string& what, bool choice) {
+// `choice` is the index of the choice, or -1 for the question's text; the
+// name of the text is made only for a reason.
+std::optional<std::string> WhyMisread(std::string_view text, int choice) {
+  const auto what = [choice] {
+    return choice < 0
+               ? std::string("its text")
+               : std::string("its choice ") + static_cast<char>('a' + choice);
+  };
   const std::string_view front = AfterBlanks(text);
-  if (choice && front.empty()) {
-    return what + " is empty, which GIFT cannot hold (an answer has a text)";
+  if (choice >= 0 && front.empty()) {
+    return what() + " is empty, which GIFT cannot hold (an answer has a text)";
   }
-  for (const std::string_view marker : kFormatMarkers) {
-    if (front.starts_with(marker)) {
-      return what + " begins with " + std::string(marker) +
-             ", which GIFT reads as the format of the text";
+  // Every marker begins with '['.
+  if (front.starts_with('[')) {
+    for (const std::string_view marker : kFormatMarkers) {
+      if (front.starts_with(marker)) {
+        return what() + " begins with " + std::string(marker) +
+               ", which GIFT reads as the format of the text";
+      }
     }
   }
-  if (choice && front.starts_with('%') &&
+  if (choice >= 0 && front.starts_with('%') &&
       front.find('%', 1) != std::string_view::npos) {
-    return what + " begins with %...%, which GIFT reads as a weight";
+    return what() + " begins with %...%, which GIFT reads as a weight";
   }
   return std::nullopt;
 }
@@ -524,11 +533,19 @@ std::string WriteGift(const std::vector<ExchangeQuestion>& questions) {
 }
 
 std::optional<std::string> WhyGiftCannotHold(const ExchangeQuestion& question) {
-  if (auto why = WhyMisread(question.text, "its text", false)) return why;
+  // Only a text that is empty or begins with a blank, '[' or '%' can be
+  // misread: most are passed on their first byte.
+  const auto may_be_misread = [](std::string_view text) {
+    return text.empty() || text[0] == ' ' || text[0] == '[' || text[0] == '%';
+  };
+  if (may_be_misread(question.text)) {
+    if (auto why = WhyMisread(question.text, -1)) return why;
+  }
   for (size_t i = 0; i < question.choices.size(); ++i) {
-    const std::string what =
-        std::string("its choice ") + static_cast<char>('a' + i);
-    if (auto why = WhyMisread(question.choices[i], what, true)) return why;
+    if (!may_be_misread(question.choices[i])) continue;
+    if (auto why = WhyMisread(question.choices[i], static_cast<int>(i))) {
+      return why;
+    }
   }
   return std::nullopt;
 }

@@ -312,6 +312,112 @@ TEST_F(QuestionBankTest, ByCodeAgreesWithReadingEveryLine) {
   });
 }
 
+// Reading a bank whole takes a line from the read buffer in one go when the
+// buffer holds all of it, and byte by byte when it does not: lines of every
+// form come back the same wherever a refill of the 64 KiB buffer falls,
+// before, inside or just after each of them.
+constexpr size_t kReadBuffer = size_t{64} * 1024;
+constexpr size_t kMostBefore = 40;  // the places tried before the lines
+
+// `count` lines of nearly the same length that fill `total` bytes with
+// their CR LFs, each `head` and then filling; each line read back whole
+// goes to `lines`.
+std::string Filler(size_t total, size_t count, const std::string& head,
+                   std::vector<std::string>& lines) {
+  std::string bytes;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t size = total / count + (i < total % count ? 1 : 0);
+    const std::string line = head + std::string(size - head.size() - 2, 'f');
+    bytes += line + "\r\n";
+    lines.push_back(line);
+  }
+  return bytes;
+}
+
+TEST_F(QuestionBankTest, ReadNextTrueFalseTheSameWhereverTheBufferEnds) {
+  // An empty line takes the next with it: its CR is the answer letter.
+  const std::string lines = "T plain\r\n\r\nF joined\r\nF " +
+                            std::string(300, 'x') +
+                            "\r\nT\r\nF cr alone\rT after\r\nF last\r\n";
+  const std::vector<std::string> records = {
+      "T plain", "\r\nF joined", "F " + std::string(254, 'x'),
+      "T",       "F cr alone",   "T after",
+      "F last"};
+  for (size_t before = 0; before <= kMostBefore; ++before) {
+    SCOPED_TRACE("the buffer ends " + std::to_string(before) +
+                 " bytes before the lines");
+    const size_t filling = kReadBuffer - before;
+    std::vector<std::string> expected;
+    folder_.Write("tfquest.dat",
+                  Filler(filling, filling / 100, "T ", expected) + lines);
+    expected.insert(expected.end(), records.begin(), records.end());
+    TextFile tf(machine(), kTrueFalseQuestionFile);
+    ASSERT_TRUE(tf.TryReset());
+    std::vector<std::string> read;
+    TrueFalseQuestion t;
+    while (ReadNextTrueFalseQuestion(tf, t)) read.push_back(t.answer + t.text);
+    EXPECT_EQ(read, expected);
+    tf.Close();
+  }
+}
+
+// The question lines of the plain form and of others (a number with a sign
+// or a blank before it), with their choices, after as many lines and choice
+// lines as put them where the buffers end.
+TEST_F(QuestionBankTest, ReadNextMultipleChoiceTheSameWhereverTheBufferEnds) {
+  const std::string lines =
+      "3 a Plain\r\n03 b Zeros\r\n+3 c Signed\r\n"
+      " 3 a Blank\r\n3 b " +
+      std::string(300, 'q') + "\r\n3 c Last\r\n";
+  const std::vector<std::string> records = {"3a Plain",
+                                            "3b Zeros",
+                                            "3c Signed",
+                                            "3a Blank",
+                                            "3b " + std::string(254, 'q'),
+                                            "3c Last"};
+  // Eighteen choices, some longer than a field, some ended by a CR alone.
+  std::string choice_lines;
+  std::vector<std::string> choices;
+  for (int i = 0; i < 18; ++i) {
+    const std::string choice =
+        i % 4 == 1 ? std::string(260, 'k') : "choice " + std::to_string(i);
+    choice_lines += choice + (i % 5 == 2 ? "\r" : "\r\n");
+    choices.push_back(choice.substr(0, 255));
+  }
+  for (size_t before = 0; before <= kMostBefore; ++before) {
+    SCOPED_TRACE("the buffers end " + std::to_string(before) +
+                 " bytes before the lines");
+    const size_t filling = kReadBuffer - before;
+    std::vector<std::string> fill_lines;
+    std::vector<std::string> want_choices;
+    WriteMultipleChoiceBank(
+        Filler(filling, filling / 100, "3 a ", fill_lines) + lines,
+        Filler(filling, 3 * (filling / 100), "", want_choices) + choice_lines);
+    std::vector<std::string> want_records;
+    want_records.reserve(fill_lines.size() + records.size());
+    for (const std::string& line : fill_lines) {
+      want_records.push_back("3a" + line.substr(3));
+    }
+    want_records.insert(want_records.end(), records.begin(), records.end());
+    want_choices.insert(want_choices.end(), choices.begin(), choices.end());
+
+    MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
+    for (TextFile* file : bank.All()) file->Reset();
+    std::vector<std::string> read_records;
+    std::vector<std::string> read_choices;
+    MultipleChoiceQuestion m;
+    while (ReadNextMultipleChoiceQuestion(bank, m)) {
+      read_records.push_back(std::to_string(m.choice_count) + m.answer +
+                             m.text);
+      read_choices.insert(read_choices.end(), m.choices.begin(),
+                          m.choices.begin() + m.choice_count);
+    }
+    EXPECT_EQ(read_records, want_records);
+    EXPECT_EQ(read_choices, want_choices);
+    for (TextFile* file : bank.All()) file->Close();
+  }
+}
+
 // A save that fails part-way leaves the bank as it was before the save, so
 // no question ever reads back with another question's choices, and ends with
 // the failure's own number.

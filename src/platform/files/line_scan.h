@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talno {
 
 inline constexpr char kCarriageReturn = 13;
@@ -27,8 +31,16 @@ inline Lanes Load(const char* at) {
   return lanes;
 }
 
-// The index of the first lane set in `hits`, or kLanes when none is.
+// The index of the first lane set in `hits` (each lane 0 or 0xFF), or
+// kLanes when none is.
 inline int FirstLane(Lanes hits) {
+#if defined(__SSE2__)
+  // The lanes' top bits in one instruction.
+  __m128i lanes;
+  std::memcpy(&lanes, &hits, sizeof lanes);
+  const auto mask = static_cast<unsigned>(_mm_movemask_epi8(lanes));
+  return mask != 0 ? std::countr_zero(mask) : static_cast<int>(kLanes);
+#else
   uint64_t halves[2];
   std::memcpy(halves, &hits, sizeof halves);
   const bool little = std::endian::native == std::endian::little;
@@ -40,6 +52,7 @@ inline int FirstLane(Lanes hits) {
     }
   }
   return kLanes;
+#endif
 }
 
 }  // namespace line_scan
