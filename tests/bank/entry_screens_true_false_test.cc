@@ -262,7 +262,9 @@ TEST_F(EntryTrueFalseTest, SavesTheConfirmedQuestionsOnly) {
     std::string after;
     const char* scratch;  // tftem.dat afterwards; nullptr: not compared
   };
-  const std::string four = BankOf(4), two = BankOf(2), ten = BankOf(10);
+  const std::string four = BankOf(4);
+  const std::string two = BankOf(2);
+  const std::string ten = BankOf(10);
   const Case cases[] = {
       {"a discarded question stays in the scratch file only", nullptr,
        "yNot kept\rfnQ", "", "F Not kept\r\n"},
