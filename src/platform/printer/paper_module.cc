@@ -36,10 +36,9 @@ PaperModuleEntry LoadEntry() {
   static PaperModuleEntry entry = nullptr;
   if (entry != nullptr) return entry;
   const std::vector<std::string> candidates = ModuleCandidates();
-  std::string why = candidates.empty()
-                        ? "the program's folder is unknown"
-                        : "neither " + candidates[0] + " nor " +
-                              candidates[1] + " is there";
+  std::string why = candidates.empty() ? "the program's folder is unknown"
+                                       : "neither " + candidates[0] + " nor " +
+                                             candidates[1] + " is there";
   for (const std::string& candidate : candidates) {
     if (::access(candidate.c_str(), F_OK) != 0) continue;
     // Never unloaded: the devices it makes live as long as the program.

@@ -8,7 +8,9 @@ extern "C" __attribute__((visibility("default"))) talno::PrinterDevice*
 talno_open_paper_printer(const std::string& setting,
                          const std::string& keep_path) {
   using talno::CupsPrinterDevice;
-  if (setting == "cups") return CupsPrinterDevice::Open("", keep_path).release();
+  if (setting == "cups") {
+    return CupsPrinterDevice::Open("", keep_path).release();
+  }
   if (setting.rfind("cups:", 0) == 0) {
     return CupsPrinterDevice::Open(setting.substr(5), keep_path).release();
   }
