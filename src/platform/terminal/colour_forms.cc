@@ -75,20 +75,11 @@ int PairOf(int foreground, int background) {
   return 1 + foreground + 16 * background;
 }
 
-// The cell pairs of a 256-colour or direct-colour terminal: the PC colours
-// themselves, or the nearest of the 256.
-void InitExactPairs(bool direct) {
-  for (int background = 0; background < 8; ++background) {
-    for (int foreground = 0; foreground < 16; ++foreground) {
-      int colours[2] = {foreground, background};
-      for (int& colour : colours) {
-        colour = direct ? static_cast<int>(DirectValue(colour))
-                        : Nearest256Colour(colour);
-      }
-      init_extended_pair(PairOf(foreground, background), colours[0],
-                         colours[1]);
-    }
-  }
+// The colour number of DOS colour `colour` on a 256-colour or direct-colour
+// terminal: the PC colour itself, or the nearest of the 256.
+int ExactColour(bool direct, int colour) {
+  return direct ? static_cast<int>(DirectValue(colour))
+                : kNearest256[colour & 15];
 }
 
 }  // namespace
@@ -211,7 +202,6 @@ ColourSetting SetUpColourForm(std::optional<ColourForm> at_most) {
       ((direct && allows(ColourForm::kDirect)) ||
        (!direct && COLORS >= 256 && allows(ColourForm::k256)))) {
     setting.form = direct ? ColourForm::kDirect : ColourForm::k256;
-    InitExactPairs(direct);
     return setting;
   }
   // With a direct-colour description only colours 0 to 7 are the palette's.
@@ -219,17 +209,20 @@ ColourSetting SetUpColourForm(std::optional<ColourForm> at_most) {
                   allows(ColourForm::kSixteen))
                      ? ColourForm::kSixteen
                      : ColourForm::kEight;
-  const int mode = setting.form == ColourForm::kSixteen ? 16 : 8;
-  for (int background = 0; background < 8; ++background) {
-    for (int foreground = 0; foreground < mode; ++foreground) {
-      const int pair = foreground + mode * background;
-      if (pair == 0 || pair >= setting.pairs) continue;
-      const auto ansi = static_cast<short>(kDosToAnsi[foreground & 7] +
-                                           (foreground >= 8 ? 8 : 0));
-      init_pair(static_cast<short>(pair), ansi, kDosToAnsi[background]);
-    }
-  }
   return setting;
+}
+
+PairColour PairColours(const ColourSetting& setting, int pair) {
+  if (pair <= 0 || setting.form == ColourForm::kNone) return {};
+  if (setting.form == ColourForm::k256 || setting.form == ColourForm::kDirect) {
+    const bool direct = setting.form == ColourForm::kDirect;
+    return {ExactColour(direct, (pair - 1) % 16),
+            ExactColour(direct, (pair - 1) / 16)};
+  }
+  const int mode = setting.form == ColourForm::kSixteen ? 16 : 8;
+  const int foreground = pair % mode;
+  return {kDosToAnsi[foreground & 7] + (foreground >= 8 ? 8 : 0),
+          kDosToAnsi[(pair / mode) & 7]};
 }
 
 int ColourCell(const ColourSetting& setting, int foreground, int background,

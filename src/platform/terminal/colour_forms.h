@@ -64,10 +64,20 @@ struct ColourSetting {
   int pairs = 0;
 };
 
-// Starts the colours of the current ncurses screen and makes the colour
-// pairs of the best form it can show, no better than `at_most` when given
-// (pair 0 stays the terminal's own).
+// Starts the colours of the current ncurses screen and chooses the best
+// form it can show, no better than `at_most` when given (pair 0 stays the
+// terminal's own).
 ColourSetting SetUpColourForm(std::optional<ColourForm> at_most);
+
+// The terminal's colour numbers of colour pair `pair` (as ColourCell gives
+// it) in `setting`: foreground and background, -1 for the terminal's own
+// (pair 0). ANSI numbers for 8 and 16 colours, palette indices for 256,
+// 0xRRGGBB values for direct colour.
+struct PairColour {
+  int foreground = -1;
+  int background = -1;
+};
+PairColour PairColours(const ColourSetting& setting, int pair);
 
 // Gives a cell of DOS colours `foreground` on `background` its look in
 // `setting`: the colour pair it is drawn in (the return), with its

@@ -74,14 +74,6 @@ bool IsWriteError(int error) {
   return false;
 }
 
-// Whether two cells look the same: a blank's text colour shows only as the
-// colour of the cursor standing on it.
-bool LookAlike(const Cell& a, const Cell& b, bool under_cursor) {
-  if (a == b) return true;
-  auto blank = [](const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; };
-  return !under_cursor && blank(a) && blank(b) && a.background == b.background;
-}
-
 // The background most cells of `screen` have.
 int DominantBackground(const ScreenModel& screen) {
   int counts[8] = {};
@@ -111,6 +103,33 @@ void LeaveAlternateScreen(FILE* out) {
     (void)std::fputs(leave_alternate.c_str(), out);
     (void)std::fflush(out);
   }
+}
+
+// The terminal description's strings and flags that the painter uses.
+TerminalStrings CurrentTerminalStrings() {
+  TerminalStrings strings;
+  const struct {
+    const char* name;
+    std::string* text;
+  } kStrings[] = {
+      {"cup", &strings.cup},     {"clear", &strings.clear},
+      {"sgr", &strings.sgr},     {"sgr0", &strings.sgr0},
+      {"bold", &strings.bold},   {"rev", &strings.rev},
+      {"smacs", &strings.smacs}, {"rmacs", &strings.rmacs},
+      {"setaf", &strings.setaf}, {"setab", &strings.setab},
+      {"setf", &strings.setf},   {"setb", &strings.setb},
+      {"op", &strings.op},       {"rmam", &strings.rmam},
+      {"smam", &strings.smam},
+  };
+  for (const auto& entry : kStrings) {
+    const char* text = Capability(entry.name);
+    if (text != nullptr) *entry.text = WithoutPadding(text);
+  }
+  strings.am = tigetflag("am") > 0;
+  strings.xenl = tigetflag("xenl") > 0;
+  strings.height = LINES;
+  strings.width = COLS;
+  return strings;
 }
 
 }  // namespace
@@ -150,7 +169,6 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
     throw TerminalUnusable(refusal);
   }
   LeaveAlternateScreen(out_);
-  clearok(curscr, TRUE);  // the normal screen still shows the shell's text
 
   raw();  // Ctrl-letters arrive as keys, flow control off
   noecho();
@@ -162,17 +180,16 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   def_prog_mode();       // the modes a continue puts back
   WriteControl("smkx");  // keys as the terminal description lists them
   colours_ = SetUpColourForm(colours.at_most);
-  glyphs_ = BuildGlyphs();
+  const char* codeset = nl_langinfo(CODESET);
+  // Every cell is written, blanks too: a terminal that fills erased cells
+  // gives them its default foreground, which would show as the colour of
+  // the cursor standing on a blank.
+  painter_.emplace(CurrentTerminalStrings(), colours_, BuildGlyphs(),
+                   codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0);
   BuildDecoder();
-  // ncurses draws a run of blanks by erasing it (EL, ECH, ED) where the
-  // terminal fills erased cells with the background. Many terminals then give
-  // those cells their default foreground, not the pen's, so a blank would
-  // lose its text colour (which shows, for one, as the colour of the cursor
-  // standing on it). A blank that carries an attribute the terminal cannot
-  // show is one ncurses will not erase: it writes a space in the cell's
-  // colours. The horizontal highlight is such an attribute wherever the
-  // terminal has no sequence for it.
-  if ((term_attrs() & WA_HORIZONTAL) == 0) keep_cells_ = WA_HORIZONTAL;
+  // What ncurses holds back of the set-up (the meta mode, the colours) goes
+  // out now; the screen is the painter's (the first paint clears it).
+  wrefresh(stdscr);
   too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
   if (have_modes) {
     std::string reset;
@@ -216,20 +233,6 @@ void NcursesTerminal::BuildDecoder() {
   decoder_.emplace(std::move(sequences), high_bytes);
 }
 
-void NcursesTerminal::Render(const Cell& cell, int screen_background,
-                             void* cchar) const {
-  const Glyph& glyph = glyphs_[cell.ch];
-  const int foreground = cell.foreground & 15;
-  const int background = cell.background & 7;
-  unsigned attrs = glyph.attrs;
-  wchar_t chars[2] = {glyph.ch, L'\0'};
-  int pair = ColourCell(colours_, foreground, background, screen_background,
-                        chars[0], attrs);
-  attrs |= keep_cells_;
-  setcchar(static_cast<cchar_t*>(cchar), chars, attrs, static_cast<short>(pair),
-           &pair);
-}
-
 void NcursesTerminal::Show(const ScreenModel& screen) {
   latest_ = &screen;
   change_pending_ = false;
@@ -249,34 +252,35 @@ void NcursesTerminal::Show(const ScreenModel& screen) {
   }
   const int background =
       colours_.form == ColourForm::kNone ? DominantBackground(screen) : 0;
+  // A screen whose background changes (without colours) is written whole.
   const bool every_row = !painted_ || background != shown_background_;
-  bool changed = every_row ||
-                 screen.cursor_column() != shown_.cursor_column() ||
-                 screen.cursor_row() != shown_.cursor_row();
-  cchar_t row_cells[ScreenModel::kColumns];
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    if (!every_row) {
-      bool same = true;
-      for (int column = 1; column <= ScreenModel::kColumns && same; ++column) {
-        const bool under_cursor =
-            row == screen.cursor_row() && column == screen.cursor_column();
-        same = LookAlike(screen.At(column, row), shown_.At(column, row),
-                         under_cursor);
-      }
-      if (same) continue;
-    }
-    changed = true;
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      Render(screen.At(column, row), background, &row_cells[column - 1]);
-    }
-    mvwadd_wchnstr(stdscr, row - 1, 0, row_cells, ScreenModel::kColumns);
-  }
+  const std::string bytes =
+      painter_->Paint(screen, every_row ? nullptr : &shown_, background);
   shown_ = screen;
   shown_background_ = background;
   painted_ = true;
-  if (!changed) return;
-  wmove(stdscr, screen.cursor_row() - 1, screen.cursor_column() - 1);
-  Paint();
+  Send(bytes);
+}
+
+void NcursesTerminal::Send(const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t wrote =
+        ::write(out_fd_, bytes.data() + sent, bytes.size() - sent);
+    if (wrote > 0) {
+      sent += static_cast<size_t>(wrote);
+      continue;
+    }
+    const int error = wrote < 0 ? errno : EIO;
+    if (error == EINTR) continue;
+    if (error == EAGAIN) {
+      pollfd terminal{out_fd_, POLLOUT, 0};
+      (void)::poll(&terminal, 1, -1);
+      continue;
+    }
+    lost_ = true;
+    throw RuntimeError(CodeForErrno(error, true));
+  }
 }
 
 void NcursesTerminal::Paint() {
@@ -322,6 +326,10 @@ void NcursesTerminal::AskForSize() {
 }
 
 void NcursesTerminal::ShowNotice() {
+  // ncurses draws the notice over what the painter left: in the terminal's
+  // own colours, on a screen it clears.
+  Send(painter_->Plain());
+  clearok(curscr, TRUE);
   werase(stdscr);
   wattrset(stdscr, A_NORMAL);
   const std::vector<std::string> parts = Wrapped(NoticeText(COLS, LINES), COLS);
@@ -360,6 +368,7 @@ void NcursesTerminal::TakeSize() {
       size.ws_col > 0) {
     resize_term(size.ws_row, size.ws_col);
   }
+  painter_->SetSize(LINES, COLS);
   too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
   notice_shown_ = false;
   Invalidate();
@@ -384,6 +393,12 @@ void NcursesTerminal::TakeBack() {
 
 void NcursesTerminal::GiveBack() {
   const int rows = LINES;
+  // The terminal's own colours back; a terminal that is gone has nothing
+  // left to restore.
+  try {
+    if (!lost_) Send(painter_->Plain());
+  } catch (const RuntimeError&) {
+  }
   endwin();
   // The shell prompt goes on the line below the 80x25 screen; on a terminal
   // of exactly 25 rows that takes one line of scrolling.

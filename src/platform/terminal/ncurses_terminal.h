@@ -13,12 +13,14 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/terminal/colour_forms.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_model.h"
+#include "platform/terminal/screen_painter.h"
 #include "platform/terminal/terminal.h"
 
 struct screen;  // ncurses' SCREEN
@@ -82,9 +84,8 @@ class NcursesTerminal : public Terminal {
 
  private:
   void BuildDecoder();
-  // A cell as ncurses draws it; `screen_background` is the background most
-  // of the screen has (for the reverse-video rule without colours).
-  void Render(const Cell& cell, int screen_background, void* cchar) const;
+  // Writes `bytes` to the terminal; a write that fails is a run-time error.
+  void Send(const std::string& bytes);
   void Paint();
   void ShowNotice();
   void AskForSize();
@@ -108,9 +109,8 @@ class NcursesTerminal : public Terminal {
   FILE* out_;
   int in_fd_;
   int out_fd_;
-  std::vector<Glyph> glyphs_;
   ColourSetting colours_;
-  unsigned keep_cells_ = 0;  // given to every cell, so none is erased
+  std::optional<ScreenPainter> painter_;
   bool too_small_ = false;
   bool painted_ = false;  // shown_ holds what the terminal shows
   bool notice_shown_ = false;
