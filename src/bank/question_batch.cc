@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,27 +54,37 @@ void StagedLines::Open() {
     }
   }
   fd_ = fd;
-  buffer_.reserve(kStageBuffer);
 }
 
 void StagedLines::Spill() {
   if (fd_ < 0) Open();
   size_t done = 0;
-  while (done < buffer_.size()) {
+  while (done < used_) {
     const ssize_t written =
-        host_.Write(fd_, buffer_.data() + done, buffer_.size() - done);
+        host_.Write(fd_, buffer_.data() + done, used_ - done);
     if (written <= 0) Fail(written < 0 ? static_cast<int>(-written) : ENOSPC);
     done += static_cast<size_t>(written);
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 void StagedLines::Add(std::initializer_list<std::string_view> parts) {
   size_t size = 2;
   for (const std::string_view part : parts) size += part.size();
-  if (buffer_.size() + size > kStageBuffer) Spill();
-  for (const std::string_view part : parts) buffer_.append(part);
-  buffer_.append("\r\n");
+  if (used_ + size > buffer_.size()) {
+    if (used_ > 0) Spill();
+    if (buffer_.size() < std::max(size, kStageBuffer)) {
+      buffer_.resize(std::max(size, kStageBuffer));
+    }
+  }
+  char* at = buffer_.data() + used_;
+  for (const std::string_view part : parts) {
+    std::memcpy(at, part.data(), part.size());
+    at += part.size();
+  }
+  at[0] = '\r';
+  at[1] = '\n';
+  used_ += size;
   ++lines_;
 }
 
@@ -88,10 +100,10 @@ void StagedLines::CopyTo(TextFile& file) {
       if (got == 0) break;
       file.Write(std::string_view(buffer_.data(), static_cast<size_t>(got)));
     }
-    buffer_.clear();
   } else {
-    file.Write(buffer_);
+    file.Write(std::string_view(buffer_.data(), used_));
   }
+  used_ = 0;
   file.Flush();
 }
 

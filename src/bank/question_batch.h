@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
@@ -55,7 +56,8 @@ class StagedLines {
   FileHost& host_;
   IoStatus& io_;
   int fd_ = -1;
-  std::string buffer_;
+  std::vector<char> buffer_;  // the lines not yet spilled: `used_` bytes
+  size_t used_ = 0;
   int64_t lines_ = 0;
 };
 

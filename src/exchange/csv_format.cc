@@ -256,13 +256,11 @@ class RecordSplitter {
   // A line break inside a quoted field: a CR, or an LF not after a CR.
   void CountBreaks(std::string_view span) {
     if (span.empty()) return;
-    if (span.find_first_of("\r\n") == std::string_view::npos) {
-      after_cr_ = false;
-      return;
-    }
-    record_.line_break_in_field = true;
     for (const char c : span) {
-      if (c == '\r' || (c == '\n' && !after_cr_)) ++breaks_;
+      if (c == '\r' || (c == '\n' && !after_cr_)) {
+        ++breaks_;
+        record_.line_break_in_field = true;
+      }
       after_cr_ = c == '\r';
     }
   }

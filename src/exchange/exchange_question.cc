@@ -1,6 +1,7 @@
 #include "exchange/exchange_question.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "exchange/byte_scan.h"
@@ -58,22 +59,25 @@ std::string LengthReason(std::string_view what, size_t length) {
          " characters long; at most 126 can be typed";
 }
 
-// Converts one text of a draft, or gives the refusal for it.
-bool ConvertText(std::string_view utf8, int line, std::string_view what,
+// "the question", or "choice a" for the choice of index 0.
+std::string TextName(int choice) {
+  if (choice < 0) return "the question";
+  return std::string("choice ") + static_cast<char>('a' + choice);
+}
+
+// Converts one text of a draft (the question's, or that of the choice of
+// index `choice`), or gives the refusal for it.
+bool ConvertText(std::string_view utf8, int line, int choice,
                  std::string& cp437, int& replaced, QuestionSink& into) {
   if (auto why = WhyNotTypeable(utf8, cp437, &replaced)) {
-    into.Refuse({line, std::string(what) + ": " + *why});
+    into.Refuse({line, TextName(choice) + ": " + *why});
     return false;
   }
   if (cp437.size() > kMaxTypedLength) {
-    into.Refuse({line, LengthReason(what, cp437.size())});
+    into.Refuse({line, LengthReason(TextName(choice), cp437.size())});
     return false;
   }
   return true;
-}
-
-std::string ChoiceName(size_t index) {
-  return std::string("choice ") + static_cast<char>('a' + index);
 }
 
 }  // namespace
@@ -85,14 +89,9 @@ std::optional<std::string> WhyNotTypeable(std::string_view utf8,
   while (i < utf8.size()) {
     // Printable ASCII is its own code page 437 byte: the common case, taken
     // a run at a time.
-    size_t run = i;
-    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) >= 32 &&
-           static_cast<unsigned char>(utf8[run]) < 127) {
-      ++run;
-    }
-    if (run > i) {
-      cp437.append(utf8.substr(i, run - i));
-      i = run;
+    if (const size_t run = PrintableAsciiRun(utf8.substr(i)); run > 0) {
+      cp437.append(utf8.substr(i, run));
+      i += run;
       continue;
     }
     char32_t ch = 0;
@@ -165,15 +164,15 @@ void DraftChecker::Add(const DraftQuestion& draft, QuestionSink& into) {
   } else {
     question.answer = draft.true_answer ? 'T' : 'F';
   }
-  if (!ConvertText(draft.text, draft.text_line, "the question", question.text,
+  if (!ConvertText(draft.text, draft.text_line, -1, question.text,
                    question.replaced, into)) {
     return;
   }
   question.choices.resize(draft.choices.size());
   for (size_t i = 0; i < draft.choices.size(); ++i) {
     if (!ConvertText(draft.choices[i].text, draft.choices[i].line,
-                     ChoiceName(i), question.choices[i], question.replaced,
-                     into)) {
+                     static_cast<int>(i), question.choices[i],
+                     question.replaced, into)) {
       return;
     }
   }
@@ -265,7 +264,33 @@ ParsedQuestions ReadWhole(ReaderMaker make, std::string_view utf8) {
   return parsed;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+size_t PrintableAsciiRun(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    // A byte below 32, or above 126, sets its high bit in one of these.
+    const uint64_t below = (word - 32 * kOnes) & ~word & kHighs;
+    const uint64_t above = ((word + kOnes) | word) & kHighs;
+    if ((below | above) != 0) break;
+  }
+  // The last few bytes of a text whose words were all printable, as one
+  // word that overlaps the one before.
+  if (i < text.size() && text.size() - i < 8 && text.size() >= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    const uint64_t below = (word - 32 * kOnes) & ~word & kHighs;
+    const uint64_t above = ((word + kOnes) | word) & kHighs;
+    if ((below | above) == 0) return text.size();
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 32 &&
+         static_cast<unsigned char>(text[i]) < 127) {
+    ++i;
+  }
+  return i;
+}
 
 bool IsSpaceOnly(std::string_view text) {
   for (const char c : text) {

@@ -229,8 +229,14 @@ class LineFormatReader : public FormatReader {
   LineSplitter lines_;
 };
 
+// The length of the run of printable ASCII (32 to 126) at the front of
+// `text`, looked at eight bytes at a time: the common case of every text.
+size_t PrintableAsciiRun(std::string_view text);
+
 // Blanks, tabs, CRs and LFs.
-bool IsSpace(char c);
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 bool IsSpaceOnly(std::string_view text);
 
 // "true/false" or "multiple-choice".

@@ -40,6 +40,7 @@
 #include "exchange/gift_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -157,7 +158,10 @@ size_t FindUnescaped(std::string_view s, size_t from, std::string_view what) {
     const void* found = std::memchr(s.data() + i, what.front(), s.size() - i);
     if (found == nullptr) return kNone;
     i = static_cast<size_t>(static_cast<const char*>(found) - s.data());
-    if (!Escaped(s, from, i) && s.substr(i).starts_with(what)) return i;
+    if (!Escaped(s, from, i) &&
+        (what.size() == 1 || s.substr(i).starts_with(what))) {
+      return i;
+    }
     ++i;
   }
   return kNone;
@@ -192,8 +196,9 @@ void Trim(std::string_view raw, std::string& out) {
 }
 
 bool HoldsTabOrBreak(std::string_view raw) {
-  // A loop rather than find_first_of, which searches the set for each byte.
-  for (const char c : raw) {
+  // Past the printable run at the front (usually the whole text), a loop
+  // rather than find_first_of, which searches the set for each byte.
+  for (const char c : raw.substr(PrintableAsciiRun(raw))) {
     if (c == '\t' || c == '\r' || c == '\n') return true;
   }
   return false;
@@ -312,39 +317,48 @@ void TakeWeight(Item& item) {
   item.has_extras = true;
 }
 
+// The bytes the answers are cut at: escapes, marks and feedback.
+constexpr std::array<bool, 256> kItemStops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : {'\\', '=', '~', '#'}) {
+    stops[static_cast<unsigned char>(c)] = true;
+  }
+  return stops;
+}();
+
+// The = and ~ answers of a list, in one pass: each up to the next mark, its
+// feedback (after an unescaped #) cut off, the list ended by the general
+// feedback (####).
 void SplitItems(std::string_view answers, bool exact,
                 std::vector<Item>& items) {
   items.clear();
-  const size_t general = FindUnescaped(answers, 0, "####");
-  if (general != kNone) answers = answers.substr(0, general);
-  size_t pos = FindUnescaped(answers, 0, "=");
-  const size_t tilde = FindUnescaped(answers, 0, "~");
-  if (tilde < pos) pos = tilde;
-  while (pos != kNone) {
-    size_t next = kNone;
-    for (size_t i = pos + 1; i < answers.size(); ++i) {
-      if (answers[i] == '\\') {
-        ++i;
-      } else if (answers[i] == '=' || answers[i] == '~') {
-        next = i;
-        break;
-      }
-    }
-    Item item{answers[pos],
-              pos + 1,
-              answers.substr(pos + 1, next == kNone ? kNone : next - pos - 1),
-              false,
-              false,
-              {}};
-    const size_t feedback = FindUnescaped(item.raw, 0, "#");
-    if (feedback != kNone) {
-      item.raw = item.raw.substr(0, feedback);
-      item.has_extras = true;
-    }
+  size_t feedback = kNone;  // of the last item
+  const auto close_last = [&](size_t end) {
+    if (items.empty()) return;
+    Item& item = items.back();
+    item.has_extras = feedback != kNone;
+    item.raw =
+        answers.substr(item.pos, (item.has_extras ? feedback : end) - item.pos);
     if (!exact) TakeWeight(item);
-    items.push_back(item);
-    pos = next;
+  };
+  for (size_t i = 0; i < answers.size(); ++i) {
+    const char c = answers[i];
+    if (!kItemStops[static_cast<unsigned char>(c)]) continue;
+    if (c == '\\') {
+      ++i;
+    } else if (c == '#') {
+      if (answers.substr(i).starts_with("####")) {
+        close_last(i);
+        return;
+      }
+      if (feedback == kNone) feedback = i;
+    } else {
+      close_last(i);
+      items.push_back(Item{c, i + 1, {}, false, false, {}});
+      feedback = kNone;
+    }
   }
+  close_last(answers.size());
 }
 
 // Reads one block at a time; its draft and lists keep their room from one
@@ -440,12 +454,14 @@ class BlockReader {
     }
     SplitItems(answers, exact, items_);
     bool any_wrong_mark = false;
-    bool any_arrow = false;
     for (const Item& item : items_) {
       if (item.mark == '~') any_wrong_mark = true;
-      if (FindUnescaped(item.raw, 0, "->") != kNone) any_arrow = true;
     }
     if (!any_wrong_mark) {
+      bool any_arrow = false;
+      for (const Item& item : items_) {
+        if (FindUnescaped(item.raw, 0, "->") != kNone) any_arrow = true;
+      }
       return Refuse(any_arrow
                         ? "a matching question, which the bank cannot hold"
                         : "a short-answer question, which the bank cannot "

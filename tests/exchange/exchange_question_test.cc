@@ -167,5 +167,26 @@ TEST(ReaderPiecesTest, RecordsPastTheCapAreRefusedAndReadingGoesOn) {
   }
 }
 
+// The printable run, read a word at a time, ends where a byte-by-byte
+// reading ends: every length up to three words, a byte outside 32 to 126
+// (each edge value among them) at every place.
+TEST(PrintableAsciiRunTest, EndsAtTheFirstByteOutsideTheRange) {
+  for (size_t length = 0; length <= 24; ++length) {
+    const std::string clean(length, 'a');
+    EXPECT_EQ(PrintableAsciiRun(clean), length);
+    for (size_t at = 0; at < length; ++at) {
+      for (const char odd : {'\0', '\x1F', '\x7F', '\x80', '\xFF'}) {
+        std::string text = clean;
+        text[at] = odd;
+        EXPECT_EQ(PrintableAsciiRun(text), at)
+            << length << " bytes, " << static_cast<int>(odd) << " at " << at;
+      }
+      std::string edges = clean;
+      edges[at] = at % 2 == 0 ? ' ' : '~';
+      EXPECT_EQ(PrintableAsciiRun(edges), length);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talno
