@@ -168,8 +168,6 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
     screen_ = nullptr;
     throw TerminalUnusable(refusal);
   }
-  LeaveAlternateScreen(out_);
-
   raw();  // Ctrl-letters arrive as keys, flow control off
   noecho();
   nonl();              // Enter arrives as 13
@@ -180,6 +178,9 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   def_prog_mode();       // the modes a continue puts back
   WriteControl("smkx");  // keys as the terminal description lists them
   colours_ = SetUpColourForm(colours.at_most);
+  // Its refresh also sends what ncurses holds back of the set-up above (the
+  // meta mode, the colours); from here the screen is the painter's.
+  LeaveAlternateScreen(out_);
   const char* codeset = nl_langinfo(CODESET);
   // Every cell is written, blanks too: a terminal that fills erased cells
   // gives them its default foreground, which would show as the colour of
@@ -187,9 +188,6 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   painter_.emplace(CurrentTerminalStrings(), colours_, BuildGlyphs(),
                    codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0);
   BuildDecoder();
-  // What ncurses holds back of the set-up (the meta mode, the colours) goes
-  // out now; the screen is the painter's (the first paint clears it).
-  wrefresh(stdscr);
   too_small_ = LINES < ScreenModel::kRows || COLS < ScreenModel::kColumns;
   if (have_modes) {
     std::string reset;

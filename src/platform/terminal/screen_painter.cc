@@ -39,6 +39,9 @@ std::string Parameterised(const std::string& capability, long p1, long p2 = 0) {
   return text != nullptr ? text : "";
 }
 
+// Cursor addressing as ANSI terminals have it.
+constexpr std::string_view kAnsiCup = "\x1b[%i%p1%d;%p2%dH";
+
 // The older setf and setb number colours blue first: ANSI 1 (red) is their
 // 4, ANSI 3 (yellow) their 6, and the other way round.
 int OlderColourNumber(int ansi) {
@@ -101,6 +104,15 @@ void ScreenPainter::SetSize(int height, int width) {
 }
 
 void ScreenPainter::Move(int row, int column, std::string& out) const {
+  if (strings_.cup == kAnsiCup) {
+    // The usual form, without the cost of working through its string.
+    out += "\x1b[";
+    out += std::to_string(row);
+    out += ';';
+    out += std::to_string(column);
+    out += 'H';
+    return;
+  }
   out += Parameterised(strings_.cup, row - 1, column - 1);
 }
 
@@ -184,6 +196,11 @@ void ScreenPainter::Pen(const Look& look, std::string& out) {
 
 void ScreenPainter::PutCell(const Cell& cell, int screen_background,
                             bool last_cell, std::string& out) {
+  if (repeat_ != nullptr && cell == repeated_ && !last_cell) {
+    // The same as the cell before: the pen is right already.
+    out += *repeat_;
+    return;
+  }
   const Glyph& glyph = glyphs_[cell.ch];
   wchar_t ch = glyph.ch;
   unsigned attrs = glyph.attrs;
@@ -192,7 +209,10 @@ void ScreenPainter::PutCell(const Cell& cell, int screen_background,
                          screen_background, ch, attrs);
   look.attrs = attrs;
   Pen(look, out);
-  const std::string& bytes = ch == glyph.ch ? glyph_bytes_[cell.ch] : " ";
+  static const std::string kBlank = " ";
+  const std::string& bytes = ch == glyph.ch ? glyph_bytes_[cell.ch] : kBlank;
+  repeated_ = cell;
+  repeat_ = &bytes;
   // The terminal's last cell is written without the wrap that would scroll
   // the screen: with the margins off, or where the wrap waits for the next
   // character; else it stays as it is.
@@ -209,6 +229,8 @@ std::string ScreenPainter::Paint(const ScreenModel& screen,
                                  const ScreenModel* shown,
                                  int screen_background) {
   std::string out;
+  out.reserve(4096);
+  repeat_ = nullptr;
   if (shown == nullptr) {
     // Plain first, so that the cleared screen has the terminal's colours.
     pen_known_ = false;

@@ -86,6 +86,10 @@ class ScreenPainter {
   Look pen_;
   std::array<std::string, 8> attribute_strings_;
   std::array<bool, 8> attribute_made_{};
+  // The cell last written in this paint and its bytes, which the next
+  // cell repeats when it is the same.
+  Cell repeated_;
+  const std::string* repeat_ = nullptr;
   std::array<std::string, kPairs> colour_strings_[2];
   std::array<bool, kPairs> colour_made_[2]{};
 };
