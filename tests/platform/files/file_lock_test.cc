@@ -18,7 +18,7 @@
 
 #include "platform/files/text_file.h"
 #include "support/faulty_file_host.h"
-#include "support/temp_folder.h"
+#include "support/text_file_test.h"
 
 namespace talno::testing {
 namespace {
@@ -56,23 +56,10 @@ bool AnotherProgramCanShare(const std::string& name) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-class FileLockTest : public ::testing::Test {
+class FileLockTest : public TextFileTest {
  protected:
   void SetUp() override { folder_.Write("q.dat", "T One\r\n"); }
 
-  // The number a checked operation ended with, or 0 when it did not throw.
-  template <typename Operation>
-  static int FailureOf(Operation operation) {
-    try {
-      operation();
-    } catch (const RuntimeError& error) {
-      return error.code();
-    }
-    return 0;
-  }
-
-  TempFolder folder_;
-  IoStatus io_;
   TextFile file_{PosixFileHost(), io_, "q.dat"};
 };
 
