@@ -49,15 +49,12 @@ class FastPrintTest : public GeneratorTest {
 };
 
 TEST_F(FastPrintTest, TrueFalseCodesFiveTwoFive) {
-  WriteTrueFalseBank();
-  Type("3\r5 2 5\rx");
-  const RunResult result = RunScreen(FastPrintTrueFalseTest);
-  ASSERT_EQ(result.outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            " \r\n1, Statement 5.\r\n"
-            " \r\n2, Statement 2.\r\n"
-            " \r\n3, Statement 5.\r\n");
-  EXPECT_EQ(AnswerKey(), "T\r\nF\r\nT\r\n");
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectPaper({"", FastPrintTrueFalseTest, "3\r5 2 5\rx",
+                   " \r\n1, Statement 5.\r\n"
+                   " \r\n2, Statement 2.\r\n"
+                   " \r\n3, Statement 5.\r\n",
+                   "T\r\nF\r\nT\r\n"}));
   EXPECT_EQ(machine().console.line_buffer(), 128u);
 
   EXPECT_TRUE(RowIs(1, kTitle));
@@ -83,16 +80,13 @@ TEST_F(FastPrintTest, TrueFalseCodesFiveTwoFive) {
 }
 
 TEST_F(FastPrintTest, MultipleChoicePrintsEachQuestionWithItsOwnChoices) {
-  WriteMultipleChoiceBank();
-  Type("3\r5 3 1\rp");
-  const RunResult result = RunScreen(FastPrintMultipleChoiceTest);
-  ASSERT_EQ(result.outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            " \r\n1, Q5?\r\na,5a\r\nb,5b\r\nc,5c\r\nd,5d\r\n"
-            " \r\n2, Q3?\r\na,3a\r\nb,3b\r\nc,3c\r\nd,3d\r\ne,3e\r\n"
-            " \r\n3, Q1?\r\na,1a\r\nb,1b\r\nc,1c\r\n" +
-                kHeading + "1,  d\r\n2,  e\r\n3,  a\r\n");
-  EXPECT_EQ(AnswerKey(), "d\r\ne\r\na\r\n");
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectPaper({"", FastPrintMultipleChoiceTest, "3\r5 3 1\rp",
+                   " \r\n1, Q5?\r\na,5a\r\nb,5b\r\nc,5c\r\nd,5d\r\n"
+                   " \r\n2, Q3?\r\na,3a\r\nb,3b\r\nc,3c\r\nd,3d\r\ne,3e\r\n"
+                   " \r\n3, Q1?\r\na,1a\r\nb,1b\r\nc,1c\r\n" +
+                       kHeading + "1,  d\r\n2,  e\r\n3,  a\r\n",
+                   "d\r\ne\r\na\r\n"}));
   // The multiple-choice offer: dark grey, no blank line before it.
   EXPECT_TRUE(RowIs(7, "5 3 1"));
   EXPECT_TRUE(RowIs(8, kOffer1));
@@ -102,13 +96,12 @@ TEST_F(FastPrintTest, MultipleChoicePrintsEachQuestionWithItsOwnChoices) {
 }
 
 TEST_F(FastPrintTest, CodesMayStandOnSeveralLinesWithoutAPrompt) {
-  WriteTrueFalseBank();
-  Type("4\r2\r\r   \r1   3\r4 5\rx");
-  ASSERT_EQ(RunScreen(FastPrintTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            " \r\n1, Statement 2.\r\n \r\n2, Statement 1.\r\n"
-            " \r\n3, Statement 3.\r\n \r\n4, Statement 4.\r\n");
-  EXPECT_EQ(AnswerKey(), "F\r\nT\r\nF\r\nT\r\n");
+  // The code beyond the count ("5") is never used.
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectPaper({"", FastPrintTrueFalseTest, "4\r2\r\r   \r1   3\r4 5\rx",
+                   " \r\n1, Statement 2.\r\n \r\n2, Statement 1.\r\n"
+                   " \r\n3, Statement 3.\r\n \r\n4, Statement 4.\r\n",
+                   "F\r\nT\r\nF\r\nT\r\n"}));
   // Each typed line is echoed; nothing else comes between them.
   EXPECT_TRUE(RowIs(7, "2"));
   EXPECT_TRUE(RowIs(8, ""));
@@ -117,8 +110,6 @@ TEST_F(FastPrintTest, CodesMayStandOnSeveralLinesWithoutAPrompt) {
   EXPECT_TRUE(RowIs(11, "4 5"));
   EXPECT_TRUE(RowIs(12, " "));
   EXPECT_TRUE(RowIs(13, kOffer1));
-  // The code beyond the count ("5") was never used.
-  EXPECT_EQ(printer_.bytes.find("Statement 5"), std::string::npos);
 }
 
 // 150 codes on one typed line of 299 characters: the line is longer than the
@@ -157,16 +148,11 @@ TEST_F(FastPrintTest, ACodeLineEndsAt798Characters) {
 }
 
 TEST_F(FastPrintTest, InvalidCountIsAskedForAgain) {
-  WriteTrueFalseBank();
   // 40000 does not fit the 16-bit count and is refused like "x2"; the "1"
   // after "x2" is the next attempt, taken without a new line.
-  Type("40000\rk");
-  Type("x2 1\rk");
-  Type("3\rx");
-  ASSERT_EQ(RunScreen(FastPrintTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes, " \r\n1, Statement 3.\r\n");
-  EXPECT_EQ(AnswerKey(), "F\r\n");
-  EXPECT_EQ(terminal_.keys_left(), 0u);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectPaper({"", FastPrintTrueFalseTest, "40000\rkx2 1\rk3\rx",
+                   " \r\n1, Statement 3.\r\n", "F\r\n"}));
   // The prompt is written again below each integer message.
   EXPECT_TRUE(RowIs(13, kCountPrompt));
   EXPECT_TRUE(RowIs(14, kPrinterMessage));

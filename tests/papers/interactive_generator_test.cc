@@ -46,12 +46,9 @@ class BuildTestTest : public GeneratorTest {
 };
 
 TEST_F(BuildTestTest, SevenThenThree) {
-  WriteTrueFalseBank();
-  Type("7\r1\rc3\r2\rqx");
-  ASSERT_EQ(RunScreen(BuildTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            "  \r\n1, Statement 7.\r\n  \r\n2, Statement 3.\r\n");
-  EXPECT_EQ(AnswerKey(), "T\r\nF\r\n");
+  ASSERT_NO_FATAL_FAILURE(ExpectPaper(
+      {"", BuildTrueFalseTest, "7\r1\rc3\r2\rqx",
+       "  \r\n1, Statement 7.\r\n  \r\n2, Statement 3.\r\n", "T\r\nF\r\n"}));
 
   const std::vector<std::string> rows = {
       kPrinterMessage,
@@ -84,11 +81,9 @@ TEST_F(BuildTestTest, SevenThenThree) {
 // The code's line also answers the number prompt, which is still written;
 // what follows the number on its line is discarded.
 TEST_F(BuildTestTest, CodeAndNumberOnOneLine) {
-  WriteTrueFalseBank();
-  Type("5 9 6\rc2 10\rqx");
-  ASSERT_EQ(RunScreen(BuildTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes,
-            "  \r\n9, Statement 5.\r\n  \r\n10, Statement 2.\r\n");
+  ASSERT_NO_FATAL_FAILURE(ExpectPaper(
+      {"", BuildTrueFalseTest, "5 9 6\rc2 10\rqx",
+       "  \r\n9, Statement 5.\r\n  \r\n10, Statement 2.\r\n", "T\r\nF\r\n"}));
   EXPECT_TRUE(RowIs(2, kCodePrompt));
   EXPECT_TRUE(RowIs(3, "5 9 6"));
   EXPECT_TRUE(RowIs(4, kNumberPrompt));
@@ -100,12 +95,9 @@ TEST_F(BuildTestTest, CodeAndNumberOnOneLine) {
 // After a bad code or number the rest of its line is the next attempt; an
 // empty line gives no message.
 TEST_F(BuildTestTest, InvalidEntriesAreAskedForAgain) {
-  WriteTrueFalseBank();
-  Type("abc 4\rk\rzz 3\rkqx");
-  ASSERT_EQ(RunScreen(BuildTrueFalseTest).outcome, Outcome::kReturned);
-  EXPECT_EQ(printer_.bytes, "  \r\n3, Statement 4.\r\n");
-  EXPECT_EQ(AnswerKey(), "T\r\n");
-  EXPECT_EQ(terminal_.keys_left(), 0u);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectPaper({"", BuildTrueFalseTest, "abc 4\rk\rzz 3\rkqx",
+                   "  \r\n3, Statement 4.\r\n", "T\r\n"}));
   EXPECT_TRUE(RowIs(13, kNumberPrompt));
   EXPECT_TRUE(RowIs(14, kContinuePrompt));
 }

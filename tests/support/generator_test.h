@@ -34,9 +34,9 @@ class GeneratorTest : public ScreenTest {
   }
   std::string AnswerKey() const { return folder_.Read("answer.dat"); }
 
-  // A run of a generator for a table of cases: from `keys`, back at its
-  // menu with the script read to its end, `printed` on the printer and
-  // `key` in answer.dat. Both banks are on disk.
+  // A run of a generator (alone, or one of a table of cases): from `keys`,
+  // back at its menu with the script read to its end, `printed` on the
+  // printer and `key` in answer.dat. Both banks are on disk.
   struct PaperCase {
     const char* what;
     void (*screen)(Machine&);
