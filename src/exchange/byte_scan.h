@@ -75,11 +75,16 @@ bool AnyByte(std::string_view text, LanesTest lanes, ByteTest one) {
 // ready in every lane.
 class ByteSet {
  public:
-  constexpr explicit ByteSet(std::string_view members) {
+  // The lanes are compared only with the members below `lanes_below`, for a
+  // caller that tests those above it another way.
+  constexpr explicit ByteSet(std::string_view members,
+                             unsigned char lanes_below = 255) {
     for (const char c : members) {
       const auto byte = static_cast<unsigned char>(c);
       table_[byte] = true;
-      if (count_ < lanes_.size()) lanes_[count_++] = Broadcast(byte);
+      if (count_ < lanes_.size() && byte < lanes_below) {
+        lanes_[count_++] = Broadcast(byte);
+      }
     }
   }
   bool operator[](unsigned char byte) const { return table_[byte]; }

@@ -216,6 +216,11 @@ std::optional<std::string> WhyNotWritable(const ExchangeQuestion& question) {
   for (const std::string& choice : question.choices) {
     if (std::optional<std::string> why = WhyControlCode(choice)) return why;
   }
+  return WhyShapeNotWritable(question);
+}
+
+std::optional<std::string> WhyShapeNotWritable(
+    const ExchangeQuestion& question) {
   if (question.kind == QuestionKind::kTrueFalse) {
     if (question.answer == 'T' || question.answer == 'F') return std::nullopt;
     return "its answer is not T or F";

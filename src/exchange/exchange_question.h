@@ -137,6 +137,10 @@ std::optional<std::string> WhyNotTypeable(std::string_view utf8,
 // answer that is not T/F or names no choice, a choice count other than 3 to
 // 5: files another program wrote), or nothing.
 std::optional<std::string> WhyNotWritable(const ExchangeQuestion& question);
+// The part of it that does not look at the texts' bytes: the answer and the
+// choice count (an export finds control codes as it writes the texts).
+std::optional<std::string> WhyShapeNotWritable(
+    const ExchangeQuestion& question);
 
 // Drops a UTF-8 byte order mark from the front of a file fed in pieces.
 class ByteOrderMarkFilter {

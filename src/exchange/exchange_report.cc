@@ -57,7 +57,41 @@ class Exporter {
       : format_(format), out_(out), left_out_(std::move(left_out)) {
     if (format.write_header != nullptr) format.write_header(out);
   }
+  // The texts' bytes are checked as they are written: the question is
+  // written where it can be taken back, and taken back if one is a control
+  // code. The other checks come first; a question that fails any is told
+  // with the reason LeftOutLine gives, the same as if all came first.
   void Take(const ExchangeQuestion& question) {
+    const size_t most = MostWritten(question);
+    if (most > ExportOut::kMostHeld) return TakeCheckedFirst(question);
+    if (WhyShapeNotWritable(question) || (format_.why_cannot_hold != nullptr &&
+                                          format_.why_cannot_hold(question))) {
+      return left_out_(*LeftOutLine(question, format_));
+    }
+    const size_t held = out_.Hold(most);
+    out_.ForgetControlCodes();
+    format_.write_question(question, first_, out_);
+    if (out_.control_code_put()) {
+      out_.Rewind(held);
+      return left_out_(*LeftOutLine(question, format_));
+    }
+    first_ = false;
+  }
+
+ private:
+  // At most what a format writes for `question`: each byte of a text
+  // becomes at most four, and the rest of a question (marks, its code,
+  // separators) takes far less than the allowance.
+  static size_t MostWritten(const ExchangeQuestion& question) {
+    size_t bytes = 256 + 4 * question.text.size();
+    for (const std::string& choice : question.choices) {
+      bytes += 16 + 4 * choice.size();
+    }
+    return bytes;
+  }
+  // A question too long to hold back (never one of the bank, whose texts
+  // are at most 255 bytes): every check before it is written.
+  void TakeCheckedFirst(const ExchangeQuestion& question) {
     if (std::optional<std::string> line = LeftOutLine(question, format_)) {
       return left_out_(*line);
     }
@@ -65,7 +99,6 @@ class Exporter {
     first_ = false;
   }
 
- private:
   const ExchangeFormat& format_;
   ExportOut& out_;
   std::function<void(const std::string&)> left_out_;

@@ -23,8 +23,8 @@ const std::array<Utf8Form, 256>& Utf8Forms() {
     std::array<Utf8Form, 256> made{};
     for (int byte = 0; byte < 256; ++byte) {
       std::string utf8;
-      // The bytes below 128 are ASCII here: exports write texts, and a
-      // control code never reaches a writer (WhyNotWritable).
+      // The bytes below 128 are written as they are: a text that holds a
+      // control code is noted (control_code_put) and taken back.
       AppendUtf8(byte < 128 ? static_cast<char32_t>(byte)
                             : Cp437ToUnicode(static_cast<uint8_t>(byte)),
                  utf8);
@@ -67,12 +67,14 @@ void ExportOut::PutNumber(long long number) {
 namespace {
 
 // The bytes of [from, to) one at a time, into `out`; returns the end.
+// `control` is set when one is a control code.
 char* PutEach(const char* from, const char* to, const EscapeTable& escaped,
-              char* out) {
+              char* out, bool& control) {
   const std::array<Utf8Form, 256>& forms = Utf8Forms();
   for (; from < to; ++from) {
     const auto byte = static_cast<unsigned char>(*from);
     if (byte < 128) {
+      control = control || byte < 32 || byte == 127;
       if (escaped[byte]) *out++ = escaped.escape();
       *out++ = *from;
     } else {
@@ -89,17 +91,19 @@ char* PutEach(const char* from, const char* to, const EscapeTable& escaped,
 // bytes, by a copy of a lane that overlaps bytes already written, when all
 // of it is copied as it is (the overlapped bytes are then written again
 // unchanged).
-char* PutText(std::string_view text, const EscapeTable& escaped, char* out) {
+char* PutText(std::string_view text, const EscapeTable& escaped, char* out,
+              bool& control) {
   constexpr auto kWidth = static_cast<size_t>(line_scan::kLanes);
+  // Bytes from 128 up, escaped ones and control codes go one at a time.
   const auto special = [&escaped](Lanes bytes) {
-    return byte_scan::AnyLane((Lanes)(bytes >= 128) | escaped.set().In(bytes));
+    return byte_scan::AnyLane(escaped.NotAsItIs(bytes));
   };
   const char* from = text.data();
   const char* const end = from + text.size();
   if (text.size() >= kWidth) {
     for (; static_cast<size_t>(end - from) >= kWidth; from += kWidth) {
       if (special(line_scan::Load(from))) {
-        out = PutEach(from, from + kWidth, escaped, out);
+        out = PutEach(from, from + kWidth, escaped, out, control);
       } else {
         std::memcpy(out, from, kWidth);
         out += kWidth;
@@ -116,7 +120,7 @@ char* PutText(std::string_view text, const EscapeTable& escaped, char* out) {
     std::memcpy(out + text.size() - 8, end - 8, 8);
     return out + text.size();
   }
-  return PutEach(from, end, escaped, out);
+  return PutEach(from, end, escaped, out, control);
 }
 
 }  // namespace
@@ -129,8 +133,9 @@ void ExportOut::PutCp437(std::string_view cp437, const EscapeTable& escaped) {
     const std::string_view part = cp437.substr(0, kPart);
     cp437.remove_prefix(part.size());
     if (size_ + 4 * part.size() > kSize) Spill();
-    size_ = static_cast<size_t>(PutText(part, escaped, buffer_.data() + size_) -
-                                buffer_.data());
+    size_ = static_cast<size_t>(
+        PutText(part, escaped, buffer_.data() + size_, control_code_put_) -
+        buffer_.data());
   }
 }
 

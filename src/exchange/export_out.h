@@ -21,13 +21,34 @@ namespace talno {
 class EscapeTable {
  public:
   constexpr explicit EscapeTable(std::string_view escaped, char escape = '\\')
-      : escaped_(escaped), escape_(escape) {}
+      : plain_end_(PlainEnd(escaped)),
+        escaped_(escaped, plain_end_),
+        escape_(escape) {}
   bool operator[](unsigned char byte) const { return escaped_[byte]; }
-  const ByteSet& set() const { return escaped_; }
   char escape() const { return escape_; }
+  // 0xFF in each lane of `bytes` that is not written as it is: a control
+  // code, 127 or a byte from 128 up, or an escaped byte. The escaped bytes
+  // just below 127 join the first in one comparison of a range.
+  Lanes NotAsItIs(Lanes bytes) const {
+    return (Lanes)((Lanes)(bytes - 32) >=
+                   static_cast<unsigned char>(plain_end_ - 32)) |
+           escaped_.In(bytes);
+  }
 
  private:
-  ByteSet escaped_;
+  // The end of the printable ASCII bytes that are not escaped: those from
+  // it up to 126 are all escaped.
+  static constexpr unsigned char PlainEnd(std::string_view escaped) {
+    unsigned char end = 127;
+    while (end > 33 &&
+           escaped.find(static_cast<char>(end - 1)) != std::string_view::npos) {
+      --end;
+    }
+    return end;
+  }
+
+  unsigned char plain_end_;
+  ByteSet escaped_;  // compared in lanes below plain_end_ only
   char escape_;
 };
 
@@ -60,6 +81,21 @@ class ExportOut {
   int Flush();
   int error() const { return error_; }
 
+  // For writing a question and taking it back: Hold makes room for `bytes`
+  // (at most kMostHeld) in the buffer, writing out what it holds if it must,
+  // and returns the place of the next byte. As long as no more than `bytes`
+  // are put after it, none goes out, and Rewind takes them back.
+  static constexpr size_t kMostHeld = size_t{32} * 1024;
+  size_t Hold(size_t bytes) {
+    if (kSize - size_ < bytes) Spill();
+    return size_;
+  }
+  void Rewind(size_t held) { size_ = held; }
+  // Whether a control code (0 to 31 or 127) was put through PutCp437 since
+  // the last ForgetControlCodes: a text with one cannot be written.
+  bool control_code_put() const { return control_code_put_; }
+  void ForgetControlCodes() { control_code_put_ = false; }
+
  private:
   static constexpr size_t kSize = size_t{64} * 1024;
   void Spill();
@@ -70,6 +106,7 @@ class ExportOut {
   std::vector<char> buffer_;
   size_t size_ = 0;  // bytes held in buffer_
   int error_ = 0;
+  bool control_code_put_ = false;
 };
 
 // How a format writes: the lines before the first question (none when

@@ -59,5 +59,55 @@ TEST(ExchangeReportTest, AnExportLeavesOutWhatItsFormatCannotHoldLineByLine) {
   EXPECT_EQ(both.left_out.size(), 1u);  // only the broken answer
 }
 
+// A text's control code is found as the question is written: the question
+// is taken back whole, the one after it written as if it had never been
+// there, wherever the buffer stands (thousands of long questions fill it
+// many times), and the line told is the one every check first would give.
+TEST(ExchangeReportTest, AQuestionWithAControlCodeIsTakenBackWhole) {
+  std::vector<ExchangeQuestion> bank;
+  std::vector<ExchangeQuestion> good;
+  std::vector<std::string> told;
+  for (int code = 1; code <= 3000; ++code) {
+    const bool true_false = code % 2 == 0;
+    ExchangeQuestion question{
+        true_false ? QuestionKind::kTrueFalse : QuestionKind::kMultipleChoice,
+        true_false ? 'T' : 'b',
+        std::string(code % 200, '\xe1') + "Question " + std::to_string(code),
+        {},
+        code};
+    if (!true_false) {
+      for (int k = 0; k < 3 + code % 3; ++k) {
+        question.choices.push_back(std::string(code % 255, '{') + "choice");
+      }
+    }
+    // One in seven holds a control code: in its text, at its end or in its
+    // last choice; one in fourteen also has an answer that names nothing.
+    if (code % 7 == 1) {
+      std::string& text =
+          true_false || code % 3 == 0 ? question.text : question.choices.back();
+      text.insert(text.size() - (code % 5), 1, static_cast<char>(code % 32));
+      if (code % 14 == 1) question.answer = 'x';
+      told.push_back(
+          std::string(true_false ? "tfquest.dat" : "mcquest.dat") + " line " +
+          std::to_string(code) + " left out: it holds the control code " +
+          std::to_string(code % 32) + ", which no exchange file can carry");
+    } else {
+      good.push_back(question);
+    }
+    bank.push_back(question);
+  }
+  for (const char* name : {"gift", "csv"}) {
+    SCOPED_TRACE(name);
+    const ExchangeFormat* format = FormatNamed(name);
+    ASSERT_NE(format, nullptr);
+    const ExportText exported = WriteExport(bank, *format);
+    EXPECT_EQ(exported.left_out, told);
+    const ExportText expected = WriteExport(good, *format);
+    EXPECT_TRUE(expected.left_out.empty());
+    EXPECT_GT(expected.text.size(), size_t{10} * 64 * 1024);
+    EXPECT_TRUE(exported.text == expected.text);
+  }
+}
+
 }  // namespace
 }  // namespace talno::testing

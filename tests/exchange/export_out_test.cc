@@ -55,6 +55,10 @@ TEST(ExportOutTest, EveryLengthAndPlaceConvertsAsByteByByte) {
   const Case cases[] = {
       {"backslash escaped", kGiftLike, '\\'},
       {"brace escaped", kGiftLike, '}'},
+      {"tilde escaped", kGiftLike, '~'},
+      {"bar between escaped ones", kGiftLike, '|'},
+      {"delete", kGiftLike, '\x7f'},
+      {"tab", kQuotes, '\t'},
       {"quote doubled", kQuotes, '"'},
       {"quote not escaped", kGiftLike, '"'},
       {"accented letter", kGiftLike, '\x82'},
