@@ -245,7 +245,8 @@ std::optional<FileLock> OpenBankLockedForAdding(
   return lock;
 }
 
-void CreateMissingBankFiles(const std::vector<TextFile*>& files) {
+bool CreateMissingBankFiles(const std::vector<TextFile*>& files,
+                            bool sync_folder) {
   FileHost& host = files.front()->host();
   IoStatus& io = files.front()->io();
   bool made = false;
@@ -262,7 +263,8 @@ void CreateMissingBankFiles(const std::vector<TextFile*>& files) {
     Check(io);
   }
   // The new names must outlast a power cut too.
-  if (made) SyncFolderOf(host, io, files.front()->name());
+  if (made && sync_folder) SyncFolderOf(host, io, files.front()->name());
+  return made;
 }
 
 void CreateBank(const std::vector<TextFile*>& files) {

@@ -79,8 +79,11 @@ std::optional<FileLock> OpenBankLockedForAdding(
 // Makes the files of a bank that do not exist yet, empty, and leaves those
 // that do as they are: the choice files first and the question file last,
 // so that another program that finds the question file finds the whole
-// bank. The new names are made durable (the folder synced). Checked.
-void CreateMissingBankFiles(const std::vector<TextFile*>& files);
+// bank. The new names are made durable (the folder synced), unless
+// `sync_folder` is false: for a caller that syncs the folder itself before
+// anything goes into them. True when a file was made. Checked.
+bool CreateMissingBankFiles(const std::vector<TextFile*>& files,
+                            bool sync_folder = true);
 // Creates (or empties) every file of a bank, in order, durably, holding the
 // lock on the question file throughout so that another program's save is
 // never split.

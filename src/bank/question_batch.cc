@@ -170,7 +170,8 @@ void QuestionBatch::Commit(QuestionKind kind, CodeRange& codes) {
   int64_t lines = 0;
   std::optional<FileLock> lock = OpenBankLockedForAdding(files, lines);
   if (!lock) {
-    CreateMissingBankFiles(files);
+    // The journal's folder sync below makes the new names durable with it.
+    CreateMissingBankFiles(files, /*sync_folder=*/false);
     lock = OpenBankLockedForAdding(files, lines);
     if (!lock) Fail(io_, ENOENT, false);
   }

@@ -222,21 +222,39 @@ TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
 }
 
 // A batch into a folder without a bank makes the choice files before the
-// question file, which another program takes as a bank that has them.
+// question file, which another program takes as a bank that has them; the
+// new names are made durable by the journal's folder sync, before anything
+// goes into them, so the commit takes no more syncs than into a bank that
+// is there.
 TEST_F(BankDurabilityTest, BatchMakesAMissingBankQuestionFileLast) {
   RecordingFileHost host;
   UseFileHost(host);
   QuestionBatch batch(host, machine().io);
   AddTo(batch, kBatch);
+  const size_t staged = host.log.size();
   CodeRange codes;
   batch.Commit(QuestionKind::kMultipleChoice, codes);
   std::vector<std::string> created;
-  for (const std::string& call : host.log) {
-    if (call.rfind("sync folder", 0) == 0) break;
+  std::vector<std::string> until_first_data;
+  for (size_t i = staged; i < host.log.size(); ++i) {
+    const std::string& call = host.log[i];
     if (call.rfind("create ", 0) == 0) created.push_back(call.substr(7));
+    if (call.rfind("write mcchoice", 0) == 0) break;
+    if (call.rfind("sync", 0) == 0 || call.rfind("create mcquest.j", 0) == 0) {
+      until_first_data.push_back(call);
+    }
   }
   EXPECT_EQ(created, (std::vector<std::string>{"mcchoice.003", "mcchoice.002",
-                                               "mcchoice.001", "mcquest.dat"}));
+                                               "mcchoice.001", "mcquest.dat",
+                                               "mcquest.journal"}));
+  EXPECT_EQ(until_first_data,
+            (std::vector<std::string>{"create mcquest.journal",
+                                      "sync mcquest.journal", "sync folder"}));
+  int all_syncs = 0;
+  for (size_t i = staged; i < host.log.size(); ++i) {
+    if (host.log[i].rfind("sync", 0) == 0) ++all_syncs;
+  }
+  EXPECT_EQ(all_syncs, 7);
   UseFileHost(PosixFileHost());
   EXPECT_EQ(Ids(), (std::vector<std::string>{"b1", "b2", "b3"}));
 }
