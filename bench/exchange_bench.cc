@@ -11,7 +11,10 @@
 // The banks are made once per size (about 150 MB of files at 1,000,000);
 // TALNO_BENCH_PROGRAM names another build of the program to measure;
 // BM_RoundTrip imports the export of 1,000,000 questions of each kind into
-// an empty folder and fails unless the bank files come back byte for byte.
+// an empty folder and fails unless the bank files come back byte for byte;
+// BM_ImportOverlong imports a file of 1 MiB and of 100 MiB that is one
+// record (GIFT without blank lines, a CSV quote never closed), which is
+// refused, and tells its peak memory.
 // --benchmark_filter picks sizes and formats, as in
 //   bench/exchange_bench --benchmark_filter='/100000$'
 #include <benchmark/benchmark.h>
@@ -329,6 +332,47 @@ void BM_RoundTrip(benchmark::State& state, const std::string& format) {
   }
 }
 
+// A file of about `size` bytes that is one record from its second line
+// on: GIFT questions without a blank line between them, or a CSV row whose
+// quote is never closed. The import refuses it (exit status 1); its peak
+// memory must not grow with the file.
+std::string OverlongFile(const std::string& format, size_t size) {
+  std::string file =
+      WorkRoot() + "/overlong-" + std::to_string(size) + "." + format;
+  if (fs::exists(file)) return file;
+  std::ofstream out(file, std::ios::binary);
+  out << (format == "gift" ? "S {T}\n\n" : "kind,answer,question\r\ntf,T,\"");
+  std::string lines;
+  for (int i = 0; lines.size() < (size_t{1} << 20); ++i) {
+    lines += (format == "gift" ? "Q" + std::to_string(i) + " {T}\n"
+                               : "tf,F,R" + std::to_string(i) + "\r\n");
+  }
+  for (size_t written = 0; written < size; written += lines.size()) {
+    out << lines;
+  }
+  return file;
+}
+
+void BM_ImportOverlong(benchmark::State& state, const std::string& format) {
+  const auto size = static_cast<size_t>(state.range(0));
+  const std::string file = OverlongFile(format, size);
+  const std::string into = WorkRoot() + "/into";
+  double peak = 0;
+  for (auto _ : state) {
+    fs::remove_all(into);
+    fs::create_directories(into);
+    const ChildRun run =
+        Run({Program(), "import", "--format", format, file}, into, "");
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 1) {
+      state.SkipWithError("the import did not refuse the file");
+    }
+    state.SetIterationTime(run.seconds);
+    peak = std::max(peak, run.peak_mib);
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+
 // Removes the banks and exports when the run ends.
 struct Cleanup {
   ~Cleanup() {
@@ -361,6 +405,16 @@ int Register() {
         ->Arg(1000000)
         ->UseManualTime()
         ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const char* format : {"gift", "csv"}) {
+    benchmark::RegisterBenchmark(
+        ("BM_ImportOverlong/" + std::string(format)).c_str(), BM_ImportOverlong,
+        std::string(format))
+        ->Arg(int64_t{1} << 20)
+        ->Arg(int64_t{100} << 20)
+        ->UseManualTime()
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }
   return 0;
