@@ -3,9 +3,11 @@
 // shares with the true/false screen are tested there.
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bank/entry_screens.h"
@@ -265,35 +267,6 @@ TEST_F(EntryMultipleChoiceTest, SavePromptRepeatsThenTheContinuePrompt) {
   for (const char* name : kScratchFiles) EXPECT_EQ(folder_.Read(name), "");
 }
 
-TEST_F(EntryMultipleChoiceTest, StartingOverAndLeavingAtOnceLeavesEmptyFiles) {
-  WriteBank(BankOf({3, 5}));
-  EXPECT_EQ(RunEntry("y"
-                     "3"
-                     "Q\ra"
-                     "x\ry\rz\r"
-                     "N"
-                     "Q")
-                .outcome,
-            Outcome::kReturned);
-  for (const char* name : kBankFiles) EXPECT_EQ(folder_.Read(name), "");
-  EXPECT_EQ(folder_.Read("mctem.dat"), "3 a Q\r\n");
-  EXPECT_EQ(folder_.Read("mctemc1.dat"), "x\r\ny\r\nz\r\n");
-}
-
-TEST_F(EntryMultipleChoiceTest, DiscardedQuestionLeavesTheBankUnchanged) {
-  const Bank bank = BankOf({4, 3});
-  WriteBank(bank);
-  EXPECT_EQ(RunEntry("n"
-                     "4"
-                     "Not kept\rb"
-                     "1\r2\r3\r4\r"
-                     "n"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  ExpectBank(bank);
-}
-
 // "N", then question 3 with three choices, saved, and Q.
 constexpr char kAddQuestion3[] =
     "N"
@@ -304,25 +277,77 @@ constexpr char kAddQuestion3[] =
     "Y"
     "q";
 
-TEST_F(EntryMultipleChoiceTest, AddingToABankAppendsToItsFiles) {
-  WriteBank(BankOf({4, 3}));
-  EXPECT_EQ(RunEntry(kAddQuestion3).outcome, Outcome::kReturned);
-  ExpectBank(BankOf({4, 3, 3}));
+// A bank whose files another editor left with their last lines open.
+Bank WithOpenLastLines(Bank bank) {
+  for (int file = 0; file < 4; ++file) {
+    std::string& bytes = file == 0 ? bank.questions : bank.choices[file - 1];
+    if (bytes.size() >= 2) bytes.resize(bytes.size() - 2);  // drop CR LF
+  }
+  return bank;
 }
 
-// Files whose last line another editor left without its line end: the new
-// question and its choices still start lines of their own, so the groups
-// stay in step with their questions.
-TEST_F(EntryMultipleChoiceTest,
-       AddingToFilesWithOpenLastLinesKeepsGroupsInStep) {
-  const Bank bank = BankOf({4, 3});
-  for (int file = 0; file < 4; ++file) {
-    std::string bytes = bank.Bytes(file);
-    if (bytes.size() >= 2) bytes.resize(bytes.size() - 2);  // drop CR LF
-    folder_.Write(kBankFiles[file], bytes);
+// A visit from the overwrite page back to the menu: the four bank files
+// afterwards, and the scratch files where a case names them.
+TEST_F(EntryMultipleChoiceTest, SavesTheConfirmedQuestionsWithTheirGroups) {
+  struct Case {
+    const char* what;
+    std::optional<Bank> before;  // nullopt: no bank
+    std::string keys;
+    Bank after;
+    std::vector<std::pair<const char*, std::string>> scratch;
+  };
+  const Case cases[] = {
+      {"starting over and leaving at once leaves empty files",
+       BankOf({3, 5}),
+       "y3Q\rax\ry\rz\rNQ",
+       {},
+       {{"mctem.dat", "3 a Q\r\n"}, {"mctemc1.dat", "x\r\ny\r\nz\r\n"}}},
+      {"a discarded question leaves the bank unchanged",
+       BankOf({4, 3}),
+       "n4Not kept\rb1\r2\r3\r4\rnq",
+       BankOf({4, 3}),
+       {}},
+      {"adding to a bank appends to its files",
+       BankOf({4, 3}),
+       kAddQuestion3,
+       BankOf({4, 3, 3}),
+       {}},
+      // The new question and its choices still start lines of their own, so
+      // the groups stay in step with their questions.
+      {"adding to files with open last lines keeps the groups in step",
+       WithOpenLastLines(BankOf({4, 3})),
+       kAddQuestion3,
+       BankOf({4, 3, 3}),
+       {}},
+      // Counts 3, 5 and 3: the third question's choices are lines 4 to 6 of
+      // mcchoice.001; the last question's scratch files hold only its own.
+      {"groups stay in step over several questions",
+       std::nullopt,
+       "y3Question 1\raChoice 1.1\rChoice 1.2\rChoice 1.3\ry "
+       "5Question 2\raChoice 2.1\rChoice 2.2\rChoice 2.3\rChoice 2.4\r"
+       "Choice 2.5\ry "
+       "3Question 3\raChoice 3.1\rChoice 3.2\rChoice 3.3\ryq",
+       BankOf({3, 5, 3}),
+       {{"mctemc3.dat", ""}}},
+      {"Enter at once on every line saves empty lines",
+       std::nullopt,
+       "y3\ra\r\r\ryq",
+       {Hex("33 20 61 20 0D 0A"), {Hex("0D 0A 0D 0A 0D 0A"), "", ""}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : kBankFiles) (void)std::remove(name);
+    for (const char* name : kScratchFiles) (void)std::remove(name);
+    if (c.before) WriteBank(*c.before);
+    terminal_ = ScriptedTerminal();
+    EXPECT_EQ(RunEntry(c.keys).outcome, Outcome::kReturned);
+    EXPECT_EQ(terminal_.keys_left(), 0u);
+    ExpectBank(c.after);
+    for (const auto& [name, bytes] : c.scratch) {
+      EXPECT_EQ(folder_.Read(name), bytes) << name;
+    }
   }
-  EXPECT_EQ(RunEntry(kAddQuestion3).outcome, Outcome::kReturned);
-  ExpectBank(BankOf({4, 3, 3}));
 }
 
 TEST_F(EntryMultipleChoiceTest, AddingToAMissingBankCreatesAllFourEmpty) {
@@ -356,52 +381,6 @@ TEST_F(EntryMultipleChoiceTest, MissingChoiceFileEndsBeforeTheFirstQuestion) {
   EXPECT_EQ(folder_.Read("mcchoice.001"), bank.choices[0]);
   EXPECT_FALSE(folder_.Exists("mcchoice.003"));
   EXPECT_FALSE(folder_.Exists("mctem.dat"));
-}
-
-// Counts 3, 5 and 3: the third question's choices are lines 4 to 6 of
-// mcchoice.001.
-TEST_F(EntryMultipleChoiceTest, GroupsStayInStepOverSeveralQuestions) {
-  EXPECT_EQ(RunEntry("y"
-                     "3"
-                     "Question 1\ra"
-                     "Choice 1.1\rChoice 1.2\rChoice 1.3\r"
-                     "y"
-                     " "
-                     "5"
-                     "Question 2\ra"
-                     "Choice 2.1\rChoice 2.2\r"
-                     "Choice 2.3\rChoice 2.4\rChoice 2.5\r"
-                     "y"
-                     " "
-                     "3"
-                     "Question 3\ra"
-                     "Choice 3.1\rChoice 3.2\rChoice 3.3\r"
-                     "y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  ExpectBank(BankOf({3, 5, 3}));
-  EXPECT_EQ(folder_.Read("mcchoice.001"),
-            "Choice 1.1\r\nChoice 1.2\r\nChoice 1.3\r\n"
-            "Choice 3.1\r\nChoice 3.2\r\nChoice 3.3\r\n");
-  // The last question's scratch files: only the one for 3 holds lines.
-  EXPECT_EQ(folder_.Read("mctemc3.dat"), "");
-}
-
-TEST_F(EntryMultipleChoiceTest, EnterAtOnceOnEveryLineSavesEmptyLines) {
-  EXPECT_EQ(RunEntry("y"
-                     "3"
-                     "\r"
-                     "a"
-                     "\r\r\r"
-                     "y"
-                     "q")
-                .outcome,
-            Outcome::kReturned);
-  EXPECT_EQ(folder_.Read("mcquest.dat"), Hex("33 20 61 20 0D 0A"));
-  EXPECT_EQ(folder_.Read("mcchoice.001"), Hex("0D 0A 0D 0A 0D 0A"));
-  EXPECT_EQ(folder_.Read("mcchoice.002"), "");
-  EXPECT_EQ(folder_.Read("mcchoice.003"), "");
 }
 
 TEST_F(EntryMultipleChoiceTest, BankThatCannotBeOpenedEndsWithoutTouchingIt) {
