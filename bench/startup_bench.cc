@@ -2,10 +2,14 @@
 // title screen is drawn, then "q" and out, against a minimal ncurses
 // full-screen program (bench/startup/minimal_curses.c) that starts the same
 // way, fills the screen in colour, shows the same prompt, waits for a key
-// and ends. BM_StartToTitleAndOut runs them in pairs and reports the median
-// of each (counters "talno_ms" and "minimal_ms") and their ratio; the time
-// per iteration is that of a pair. Both run in a fresh temporary
-// folder with TERM=xterm-256color in the C.UTF-8 locale.
+// and ends; and against the same minimal program with the C++ run-time
+// (libstdc++) loaded as well, which shows what loading it costs.
+// BM_StartToTitleAndOut runs the three in turn and reports the median of
+// each (counters "talno_ms", "minimal_ms" and "minimal_cxx_ms"), the ratio
+// of the first two ("ratio") and of the program to the minimal program with
+// the C++ run-time ("ratio_cxx"); the time per iteration is that of the
+// three. All run in a fresh temporary folder with TERM=xterm-256color in
+// the C.UTF-8 locale.
 // TALNO_STARTUP_BINARY names another build of the program to measure (the
 // release build, say: build-release/talno).
 #include <benchmark/benchmark.h>
@@ -77,20 +81,22 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Each iteration starts both programs, in turn first, so that a change in
-// the machine's load falls on both alike; the counters are the medians of
-// the pairs and their ratio.
+// Each iteration starts the three programs, each in turn first, so that a
+// change in the machine's load falls on all alike; the counters are the
+// medians and their ratios.
 void BM_StartToTitleAndOut(benchmark::State& state) {
   const char* other = std::getenv("TALNO_STARTUP_BINARY");
   const char* talno =
       other != nullptr && other[0] != '\0' ? other : TALNO_BINARY;
-  const char* const binaries[2] = {talno, TALNO_MINIMAL_CURSES};
+  constexpr int kPrograms = 3;
+  const char* const binaries[kPrograms] = {talno, TALNO_MINIMAL_CURSES,
+                                           TALNO_MINIMAL_CURSES_CXX};
   talno::testing::TempFolder folder;
-  std::vector<double> times[2];
-  bool talno_first = true;
+  std::vector<double> times[kPrograms];
+  int first = 0;
   for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      const int which = talno_first ? k : 1 - k;
+    for (int k = 0; k < kPrograms; ++k) {
+      const int which = (first + k) % kPrograms;
       const auto start = std::chrono::steady_clock::now();
       if (!StartOnce(binaries[which])) {
         state.SkipWithError("a program did not show its title and end");
@@ -100,13 +106,17 @@ void BM_StartToTitleAndOut(benchmark::State& state) {
                                  std::chrono::steady_clock::now() - start)
                                  .count());
     }
-    talno_first = !talno_first;
+    first = (first + 1) % kPrograms;
   }
   const double talno_ms = Median(times[0]);
   const double minimal_ms = Median(times[1]);
+  const double minimal_cxx_ms = Median(times[2]);
   state.counters["talno_ms"] = talno_ms;
   state.counters["minimal_ms"] = minimal_ms;
+  state.counters["minimal_cxx_ms"] = minimal_cxx_ms;
   state.counters["ratio"] = minimal_ms > 0 ? talno_ms / minimal_ms : 0;
+  state.counters["ratio_cxx"] =
+      minimal_cxx_ms > 0 ? talno_ms / minimal_cxx_ms : 0;
 }
 BENCHMARK(BM_StartToTitleAndOut)
     ->Unit(benchmark::kMillisecond)

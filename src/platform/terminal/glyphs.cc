@@ -59,10 +59,10 @@ std::vector<Glyph> BuildGlyphs() {
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(byte));
     Glyph& glyph = glyphs[byte];
-    const cchar_t* line = LineDrawingFor(static_cast<uint8_t>(byte));
     if (ch < 127 || Showable(ch)) {
       glyph.ch = static_cast<wchar_t>(ch);
-    } else if (line != nullptr) {
+    } else if (const cchar_t* line = LineDrawingFor(static_cast<uint8_t>(byte));
+               line != nullptr) {
       wchar_t chars[CCHARW_MAX + 1] = {};
       attr_t attrs = 0;
       short pair = 0;

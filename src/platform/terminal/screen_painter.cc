@@ -237,35 +237,64 @@ std::string ScreenPainter::Paint(const ScreenModel& screen,
     Pen(Look{}, out);
     out += strings_.clear;
   }
-  const bool fills_terminal = strings_.height == ScreenModel::kRows &&
-                              strings_.width == ScreenModel::kColumns;
   bool changed = shown == nullptr ||
                  screen.cursor_column() != shown->cursor_column() ||
                  screen.cursor_row() != shown->cursor_row();
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     int first = 1;
     int last = ScreenModel::kColumns;
-    if (shown != nullptr) {
-      auto same = [&](int column) {
-        return LookAlike(
-            screen.At(column, row), shown->At(column, row),
-            row == screen.cursor_row() && column == screen.cursor_column());
-      };
-      while (first <= last && same(first)) ++first;
-      if (first > last) continue;
-      while (same(last)) --last;
+    if (shown != nullptr && !Changed(screen, *shown, row, first, last)) {
+      continue;
     }
     changed = true;
-    Move(row, first, out);
-    for (int column = first; column <= last; ++column) {
-      PutCell(screen.At(column, row), screen_background,
-              fills_terminal && row == ScreenModel::kRows &&
-                  column == ScreenModel::kColumns,
-              out);
-    }
+    PaintRow(screen, row, first, last, screen_background, out);
   }
   if (changed) Move(screen.cursor_row(), screen.cursor_column(), out);
   return out;
+}
+
+bool ScreenPainter::Changed(const ScreenModel& screen, const ScreenModel& shown,
+                            int row, int& first, int& last) {
+  auto same = [&](int column) {
+    return LookAlike(
+        screen.At(column, row), shown.At(column, row),
+        row == screen.cursor_row() && column == screen.cursor_column());
+  };
+  while (first <= last && same(first)) ++first;
+  if (first > last) return false;
+  while (same(last)) --last;
+  return true;
+}
+
+void ScreenPainter::PaintRow(const ScreenModel& screen, int row, int first,
+                             int last, int screen_background,
+                             std::string& out) {
+  Move(row, first, out);
+  // The terminal's last cell is never part of a run: it is written alone.
+  const bool fills_terminal = strings_.height == ScreenModel::kRows &&
+                              strings_.width == ScreenModel::kColumns;
+  const int run_end = fills_terminal && row == ScreenModel::kRows &&
+                              last == ScreenModel::kColumns
+                          ? last - 1
+                          : last;
+  int column = first;
+  while (column <= last) {
+    const Cell& cell = screen.At(column, row);
+    PutCell(cell, screen_background, column > run_end, out);
+    ++column;
+    // The cells after it that are the same take the same bytes.
+    int same = 0;
+    while (column + same <= run_end && screen.At(column + same, row) == cell) {
+      ++same;
+    }
+    if (same == 0) continue;
+    if (repeat_->size() == 1) {
+      out.append(static_cast<size_t>(same), repeat_->front());
+    } else {
+      for (int k = 0; k < same; ++k) out += *repeat_;
+    }
+    column += same;
+  }
 }
 
 std::string ScreenPainter::Plain() {

@@ -77,6 +77,14 @@ class ScreenPainter {
   const std::string& ColourString(int which, int pair);
   void PutCell(const Cell& cell, int screen_background, bool last_cell,
                std::string& out);
+  // Whether row `row` of `screen` looks different from `shown`, and the
+  // stretch from its first to its last changed column (`first` and `last`
+  // start as the whole row).
+  static bool Changed(const ScreenModel& screen, const ScreenModel& shown,
+                      int row, int& first, int& last);
+  // Columns `first` to `last` of row `row`, cursor addressing first.
+  void PaintRow(const ScreenModel& screen, int row, int first, int last,
+                int screen_background, std::string& out);
 
   TerminalStrings strings_;
   ColourSetting colours_;
