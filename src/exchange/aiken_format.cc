@@ -29,8 +29,8 @@ namespace {
 // "A." / "b)" and so on: the letter's index, or -1.
 int ChoiceLetter(std::string_view line) {
   if (line.size() < 2 || (line[1] != '.' && line[1] != ')')) return -1;
-  const int letter = std::toupper(static_cast<unsigned char>(line[0]));
-  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+  const char letter = AsciiLower(line[0]);
+  return letter >= 'a' && letter <= 'z' ? letter - 'a' : -1;
 }
 
 // "ANSWER:" in any case, as teachers type it.
@@ -38,7 +38,7 @@ bool StartsWithAnswerMark(std::string_view line) {
   constexpr std::string_view kMark = "answer:";
   if (line.size() < kMark.size()) return false;
   for (size_t i = 0; i < kMark.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != kMark[i]) {
+    if (AsciiLower(line[i]) != kMark[i]) {
       return false;
     }
   }
@@ -55,8 +55,8 @@ int AnswerLetter(std::string_view line) {
     rest.remove_suffix(1);
   }
   if (rest.size() != 1) return -1;
-  const int letter = std::toupper(static_cast<unsigned char>(rest[0]));
-  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+  const char letter = AsciiLower(rest[0]);
+  return letter >= 'a' && letter <= 'z' ? letter - 'a' : -1;
 }
 
 class AikenReader final : public LineFormatReader {

@@ -237,6 +237,12 @@ class LineFormatReader : public FormatReader {
 // `text`, looked at eight bytes at a time: the common case of every text.
 size_t PrintableAsciiRun(std::string_view text);
 
+// A letter A to Z in small; every other byte as it is. The words the
+// readers look for are ASCII, so no locale's letters come into it.
+inline char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Blanks, tabs, CRs and LFs.
 inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
