@@ -256,7 +256,10 @@ class RecordSplitter {
   // A line break inside a quoted field: a CR, or an LF not after a CR.
   void CountBreaks(std::string_view span) {
     if (span.empty()) return;
-    for (const char c : span) {
+    // A printable run holds none, and ends the span with no CR.
+    const size_t run = PrintableAsciiRun(span);
+    if (run > 0) after_cr_ = false;
+    for (const char c : span.substr(run)) {
       if (c == '\r' || (c == '\n' && !after_cr_)) {
         ++breaks_;
         record_.line_break_in_field = true;
