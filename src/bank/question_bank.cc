@@ -43,50 +43,89 @@ size_t PlainCount(std::string_view line, int16_t& count) {
   return digits;
 }
 
+// A text's bytes stay where they are read when the line is held whole in
+// the read buffer (a view of the buffer, valid until the file is read
+// again); otherwise they are read into the record's own string, the view
+// one of that string. Copying a view into its record is then needed only
+// when it is not already there.
+void Keep(std::string_view view, std::string& into) {
+  if (view.data() != into.data()) into.assign(view);
+}
+
 // One line of tfquest.dat: the answer letter, then the text with the blank
 // in front of it.
-// A line held whole in the read buffer is taken from there in one go.
-void ReadTrueFalseLine(TextFile& bank, TrueFalseQuestion& question) {
-  if (const auto held = bank.HeldLine(); held && !held->empty()) {
-    question.answer = held->front();
-    question.text.assign(held->substr(1, TextFile::kMaxField));
+TrueFalseView ViewTrueFalseLine(TextFile& bank, TrueFalseQuestion& held) {
+  if (const auto line = bank.HeldLine(); line && !line->empty()) {
     bank.PassHeldLine();
-    return;
+    return {line->front(), line->substr(1, TextFile::kMaxField)};
   }
-  question.answer = static_cast<char>(bank.ReadChar());
-  bank.ReadRestOfLine(question.text);
+  held.answer = static_cast<char>(bank.ReadChar());
+  bank.ReadRestOfLine(held.text);
   bank.SkipLine();
+  return {held.answer, held.text};
+}
+
+void ReadTrueFalseLine(TextFile& bank, TrueFalseQuestion& question) {
+  const TrueFalseView view = ViewTrueFalseLine(bank, question);
+  question.answer = view.answer;
+  Keep(view.text, question.text);
 }
 
 // One line of mcquest.dat: the count, a blank, the answer letter, then the
 // text with the blank in front of it. A count that is not a number ends the
-// program (the read is checked).
-void ReadMultipleChoiceLine(TextFile& bank, MultipleChoiceQuestion& question) {
-  if (const auto held = bank.HeldLine()) {
-    if (const size_t digits = PlainCount(*held, question.choice_count)) {
-      question.answer = (*held)[digits + 1];
-      question.text.assign(held->substr(digits + 2, TextFile::kMaxField));
+// program (the read is checked). The choices are left to ViewChoices.
+void ViewMultipleChoiceLine(TextFile& bank, MultipleChoiceQuestion& held,
+                            MultipleChoiceView& view) {
+  if (const auto line = bank.HeldLine()) {
+    if (const size_t digits = PlainCount(*line, view.choice_count)) {
+      view.answer = (*line)[digits + 1];
+      view.text = line->substr(digits + 2, TextFile::kMaxField);
       bank.PassHeldLine();
       return;
     }
   }
-  question.choice_count = bank.ReadInt();
+  view.choice_count = bank.ReadInt();
   bank.ReadChar();
-  question.answer = static_cast<char>(bank.ReadChar());
-  bank.ReadRestOfLine(question.text);
+  view.answer = static_cast<char>(bank.ReadChar());
+  bank.ReadRestOfLine(held.text);
   bank.SkipLine();
+  view.text = held.text;
 }
 
-// The next choice_count lines of a choice file are the question's choices.
-void ReadChoices(TextFile& choices, MultipleChoiceQuestion& question) {
-  for (int i = 0; i < question.choice_count; ++i) {
-    if (const auto held = choices.HeldLine()) {
-      question.choices[i].assign(held->substr(0, TextFile::kMaxField));
+void ReadMultipleChoiceLine(TextFile& bank, MultipleChoiceQuestion& question) {
+  MultipleChoiceView view;
+  ViewMultipleChoiceLine(bank, question, view);
+  question.choice_count = view.choice_count;
+  question.answer = view.answer;
+  Keep(view.text, question.text);
+}
+
+// The next `count` lines of a choice file are the question's choices. A
+// line not held whole is read the plain way, which may refill the buffer:
+// the choices viewed in it before are kept in `held` first.
+void ViewChoices(TextFile& choices, int count, MultipleChoiceQuestion& held,
+                 MultipleChoiceView& view) {
+  for (int i = 0; i < count; ++i) {
+    if (const auto line = choices.HeldLine()) {
+      view.choices[i] = line->substr(0, TextFile::kMaxField);
       choices.PassHeldLine();
       continue;
     }
-    choices.ReadRestOfLine(question.choices[i]);
+    for (int k = 0; k < i; ++k) {
+      Keep(view.choices[k], held.choices[k]);
+      view.choices[k] = held.choices[k];
+    }
+    choices.ReadRestOfLine(held.choices[i]);
     choices.SkipLine();
+    view.choices[i] = held.choices[i];
+  }
+}
+
+void ReadChoices(TextFile& choices, MultipleChoiceQuestion& question) {
+  MultipleChoiceView view;
+  ViewChoices(choices, question.choice_count, question, view);
+  for (int i = 0; i < question.choice_count; ++i) {
+    Keep(view.choices[i], question.choices[i]);
   }
 }
 
@@ -378,6 +417,26 @@ bool ReadNextMultipleChoiceQuestion(MultipleChoiceFiles& bank,
   if (!ReadNextMultipleChoiceQuestion(bank.questions, question)) return false;
   if (IsChoiceCount(question.choice_count)) {
     ReadChoices(bank.ChoicesFor(question.choice_count), question);
+  }
+  return true;
+}
+
+bool ViewNextTrueFalseQuestion(TextFile& bank, TrueFalseQuestion& held,
+                               TrueFalseView& view) {
+  if (bank.Eof()) return false;
+  view = ViewTrueFalseLine(bank, held);
+  return true;
+}
+
+bool ViewNextMultipleChoiceQuestion(MultipleChoiceFiles& bank,
+                                    MultipleChoiceQuestion& held,
+                                    MultipleChoiceView& view) {
+  if (bank.questions.Eof()) return false;
+  view.choices = {};
+  ViewMultipleChoiceLine(bank.questions, held, view);
+  if (IsChoiceCount(view.choice_count)) {
+    ViewChoices(bank.ChoicesFor(view.choice_count), view.choice_count, held,
+                view);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files/file_host.h"
@@ -135,6 +136,25 @@ bool ReadNextMultipleChoiceQuestion(TextFile& bank,
 // (all four opened for reading by the caller).
 bool ReadNextMultipleChoiceQuestion(MultipleChoiceFiles& bank,
                                     MultipleChoiceQuestion& question);
+
+// The same for a reader that copies each text once: the question's parts
+// as views, of the read buffers where its lines are held whole there, else
+// of the strings of `held`; valid until the next read of these files.
+struct TrueFalseView {
+  char answer = 0;
+  std::string_view text;  // keeps the blank after the answer letter
+};
+struct MultipleChoiceView {
+  int16_t choice_count = 0;
+  char answer = 0;
+  std::string_view text;  // keeps the blank after the answer letter
+  std::array<std::string_view, 5> choices;  // the first choice_count used
+};
+bool ViewNextTrueFalseQuestion(TextFile& bank, TrueFalseQuestion& held,
+                               TrueFalseView& view);
+bool ViewNextMultipleChoiceQuestion(MultipleChoiceFiles& bank,
+                                    MultipleChoiceQuestion& held,
+                                    MultipleChoiceView& view);
 
 }  // namespace talno
 

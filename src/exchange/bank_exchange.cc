@@ -25,10 +25,11 @@ bool ReadTrueFalse(FileHost& host, IoStatus& io, const EachQuestion& each) {
   if (!bank.TryReset()) return false;
   // A start-over by another program waits until the whole bank is read.
   FileLock lock(bank, FileLock::Mode::kShared);
-  TrueFalseQuestion question;
+  TrueFalseQuestion held;
+  TrueFalseView question;
   ExchangeQuestion out;
   out.kind = QuestionKind::kTrueFalse;
-  for (int code = 1; ReadNextTrueFalseQuestion(bank, question); ++code) {
+  for (int code = 1; ViewNextTrueFalseQuestion(bank, held, question); ++code) {
     out.answer = question.answer;
     SetText(question.text, out);
     out.code = code;
@@ -47,17 +48,19 @@ bool ReadMultipleChoice(FileHost& host, IoStatus& io,
   // the whole bank is read, and a save is seen whole or not at all.
   FileLock lock(bank.questions, FileLock::Mode::kShared);
   for (TextFile& choices : bank.choices) choices.Reset();
-  MultipleChoiceQuestion question;
+  MultipleChoiceQuestion held;
+  MultipleChoiceView question;
   ExchangeQuestion out;
   out.kind = QuestionKind::kMultipleChoice;
   out.choices.reserve(5);
   std::array<std::string, 5> spare;
-  for (int code = 1; ReadNextMultipleChoiceQuestion(bank, question); ++code) {
+  for (int code = 1; ViewNextMultipleChoiceQuestion(bank, held, question);
+       ++code) {
     out.answer = question.answer;
     SetText(question.text, out);
     out.code = code;
-    // The choices change places with the record's, not copied; strings
-    // the count leaves unused wait in `spare`, so that none is made anew.
+    // Strings the count leaves unused wait in `spare`, so that none is
+    // made anew: each keeps its room from one question to the next.
     const int count = question.choice_count;
     const size_t wanted = count >= 3 && count <= 5 ? count : 0;
     while (out.choices.size() > wanted) {
@@ -67,8 +70,9 @@ bool ReadMultipleChoice(FileHost& host, IoStatus& io,
     while (out.choices.size() < wanted) {
       out.choices.push_back(std::move(spare[out.choices.size()]));
     }
-    for (size_t i = 0; i < wanted; ++i)
-      out.choices[i].swap(question.choices[i]);
+    for (size_t i = 0; i < wanted; ++i) {
+      out.choices[i].assign(question.choices[i]);
+    }
     each(out);
   }
   lock.Release();

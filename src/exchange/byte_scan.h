@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -88,43 +89,47 @@ class ByteSet {
     }
   }
   bool operator[](unsigned char byte) const { return table_[byte]; }
-  // 0xFF in each lane of `bytes` that holds a member, 0 elsewhere.
+  // 0xFF in each lane of `bytes` that holds one of the first kCount members
+  // compared in lanes, 0 elsewhere.
+  template <size_t kCount>
   Lanes In(Lanes bytes) const {
     Lanes hits = {};
-    // One comparison a member, unrolled.
+    for (size_t i = 0; i < kCount; ++i) hits |= (Lanes)(bytes == lanes_[i]);
+    return hits;
+  }
+  // `scan(count)` with the number of members compared in lanes as a
+  // constant (std::integral_constant), so that a scan's loop over its
+  // lanes compares with each member without a loop of its own.
+  template <typename Scan>
+  decltype(auto) WithLaneCount(Scan scan) const {
     switch (count_) {
-      case 8:
-        hits |= (Lanes)(bytes == lanes_[7]);
-        [[fallthrough]];
-      case 7:
-        hits |= (Lanes)(bytes == lanes_[6]);
-        [[fallthrough]];
-      case 6:
-        hits |= (Lanes)(bytes == lanes_[5]);
-        [[fallthrough]];
-      case 5:
-        hits |= (Lanes)(bytes == lanes_[4]);
-        [[fallthrough]];
-      case 4:
-        hits |= (Lanes)(bytes == lanes_[3]);
-        [[fallthrough]];
-      case 3:
-        hits |= (Lanes)(bytes == lanes_[2]);
-        [[fallthrough]];
-      case 2:
-        hits |= (Lanes)(bytes == lanes_[1]);
-        [[fallthrough]];
+      case 0:
+        return scan(std::integral_constant<size_t, 0>{});
       case 1:
-        hits |= (Lanes)(bytes == lanes_[0]);
-        [[fallthrough]];
+        return scan(std::integral_constant<size_t, 1>{});
+      case 2:
+        return scan(std::integral_constant<size_t, 2>{});
+      case 3:
+        return scan(std::integral_constant<size_t, 3>{});
+      case 4:
+        return scan(std::integral_constant<size_t, 4>{});
+      case 5:
+        return scan(std::integral_constant<size_t, 5>{});
+      case 6:
+        return scan(std::integral_constant<size_t, 6>{});
+      case 7:
+        return scan(std::integral_constant<size_t, 7>{});
       default:
-        return hits;
+        return scan(std::integral_constant<size_t, 8>{});
     }
   }
   bool AnyIn(std::string_view text) const {
-    return byte_scan::AnyByte(
-        text, [this](Lanes bytes) { return In(bytes); },
-        [this](unsigned char byte) { return table_[byte]; });
+    return WithLaneCount([&](auto count) {
+      return byte_scan::AnyByte(
+          text,
+          [this](Lanes bytes) { return In<decltype(count)::value>(bytes); },
+          [this](unsigned char byte) { return table_[byte]; });
+    });
   }
 
  private:

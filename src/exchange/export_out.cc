@@ -91,12 +91,13 @@ char* PutEach(const char* from, const char* to, const EscapeTable& escaped,
 // bytes, by a copy of a lane that overlaps bytes already written, when all
 // of it is copied as it is (the overlapped bytes are then written again
 // unchanged).
+template <size_t kCount>
 char* PutText(std::string_view text, const EscapeTable& escaped, char* out,
               bool& control) {
   constexpr auto kWidth = static_cast<size_t>(line_scan::kLanes);
   // Bytes from 128 up, escaped ones and control codes go one at a time.
   const auto special = [&escaped](Lanes bytes) {
-    return byte_scan::AnyLane(escaped.NotAsItIs(bytes));
+    return byte_scan::AnyLane(escaped.NotAsItIs<kCount>(bytes));
   };
   const char* from = text.data();
   const char* const end = from + text.size();
@@ -133,9 +134,11 @@ void ExportOut::PutCp437(std::string_view cp437, const EscapeTable& escaped) {
     const std::string_view part = cp437.substr(0, kPart);
     cp437.remove_prefix(part.size());
     if (size_ + 4 * part.size() > kSize) Spill();
-    size_ = static_cast<size_t>(
-        PutText(part, escaped, buffer_.data() + size_, control_code_put_) -
-        buffer_.data());
+    char* const end = escaped.WithLaneCount([&](auto count) {
+      return PutText<decltype(count)::value>(
+          part, escaped, buffer_.data() + size_, control_code_put_);
+    });
+    size_ = static_cast<size_t>(end - buffer_.data());
   }
 }
 

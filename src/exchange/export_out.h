@@ -29,10 +29,16 @@ class EscapeTable {
   // 0xFF in each lane of `bytes` that is not written as it is: a control
   // code, 127 or a byte from 128 up, or an escaped byte. The escaped bytes
   // just below 127 join the first in one comparison of a range.
+  // kCount is the escaped set's lane count (WithLaneCount).
+  template <size_t kCount>
   Lanes NotAsItIs(Lanes bytes) const {
     return (Lanes)((Lanes)(bytes - 32) >=
                    static_cast<unsigned char>(plain_end_ - 32)) |
-           escaped_.In(bytes);
+           escaped_.In<kCount>(bytes);
+  }
+  template <typename Scan>
+  decltype(auto) WithLaneCount(Scan scan) const {
+    return escaped_.WithLaneCount(scan);
   }
 
  private:

@@ -315,7 +315,9 @@ TEST_F(QuestionBankTest, ByCodeAgreesWithReadingEveryLine) {
 // Reading a bank whole takes a line from the read buffer in one go when the
 // buffer holds all of it, and byte by byte when it does not: lines of every
 // form come back the same wherever a refill of the 64 KiB buffer falls,
-// before, inside or just after each of them.
+// before, inside or just after each of them, as records and as views (a
+// view of a choice read before a refill of its file must not be left
+// pointing into the refilled buffer).
 constexpr size_t kReadBuffer = size_t{64} * 1024;
 constexpr size_t kMostBefore = 40;  // the places tried before the lines
 
@@ -332,6 +334,23 @@ std::string Filler(size_t total, size_t count, const std::string& head,
     lines.push_back(line);
   }
   return bytes;
+}
+
+// The questions of bank files opened for reading, through views copied as
+// they come: "3a text" for each, its choices added to `choices`.
+std::vector<std::string> ViewEveryQuestion(MultipleChoiceFiles& bank,
+                                           std::vector<std::string>& choices) {
+  std::vector<std::string> records;
+  MultipleChoiceQuestion held;
+  MultipleChoiceView view;
+  while (ViewNextMultipleChoiceQuestion(bank, held, view)) {
+    records.push_back(std::to_string(view.choice_count) + view.answer +
+                      std::string(view.text));
+    for (int i = 0; i < view.choice_count; ++i) {
+      choices.emplace_back(view.choices[i]);
+    }
+  }
+  return records;
 }
 
 TEST_F(QuestionBankTest, ReadNextTrueFalseTheSameWhereverTheBufferEnds) {
@@ -357,6 +376,14 @@ TEST_F(QuestionBankTest, ReadNextTrueFalseTheSameWhereverTheBufferEnds) {
     TrueFalseQuestion t;
     while (ReadNextTrueFalseQuestion(tf, t)) read.push_back(t.answer + t.text);
     EXPECT_EQ(read, expected);
+    // The same read through views, copied as they come.
+    ASSERT_TRUE(tf.TryReset());
+    std::vector<std::string> viewed;
+    TrueFalseView v;
+    while (ViewNextTrueFalseQuestion(tf, t, v)) {
+      viewed.push_back(v.answer + std::string(v.text));
+    }
+    EXPECT_EQ(viewed, expected);
     tf.Close();
   }
 }
@@ -388,18 +415,30 @@ TEST_F(QuestionBankTest, ReadNextMultipleChoiceTheSameWhereverTheBufferEnds) {
     SCOPED_TRACE("the buffers end " + std::to_string(before) +
                  " bytes before the lines");
     const size_t filling = kReadBuffer - before;
+    // More than a buffer's worth after them, so that the refill in a
+    // group overwrites what the group's first choices were read from.
     std::vector<std::string> fill_lines;
     std::vector<std::string> want_choices;
+    std::vector<std::string> after_lines;
+    std::vector<std::string> after_choices;
     WriteMultipleChoiceBank(
-        Filler(filling, filling / 100, "3 a ", fill_lines) + lines,
-        Filler(filling, 3 * (filling / 100), "", want_choices) + choice_lines);
+        Filler(filling, filling / 100, "3 a ", fill_lines) + lines +
+            Filler(kReadBuffer + 5000, 800, "3 a ", after_lines),
+        Filler(filling, 3 * (filling / 100), "", want_choices) + choice_lines +
+            Filler(kReadBuffer + 5000, 2400, "", after_choices));
     std::vector<std::string> want_records;
-    want_records.reserve(fill_lines.size() + records.size());
+    want_records.reserve(fill_lines.size() + records.size() +
+                         after_lines.size());
     for (const std::string& line : fill_lines) {
       want_records.push_back("3a" + line.substr(3));
     }
     want_records.insert(want_records.end(), records.begin(), records.end());
+    for (const std::string& line : after_lines) {
+      want_records.push_back("3a" + line.substr(3));
+    }
     want_choices.insert(want_choices.end(), choices.begin(), choices.end());
+    want_choices.insert(want_choices.end(), after_choices.begin(),
+                        after_choices.end());
 
     MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
     for (TextFile* file : bank.All()) file->Reset();
@@ -414,6 +453,10 @@ TEST_F(QuestionBankTest, ReadNextMultipleChoiceTheSameWhereverTheBufferEnds) {
     }
     EXPECT_EQ(read_records, want_records);
     EXPECT_EQ(read_choices, want_choices);
+    for (TextFile* file : bank.All()) file->Reset();
+    std::vector<std::string> viewed_choices;
+    EXPECT_EQ(ViewEveryQuestion(bank, viewed_choices), want_records);
+    EXPECT_EQ(viewed_choices, want_choices);
     for (TextFile* file : bank.All()) file->Close();
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/files/file_host.h"
+#include "platform/files/line_scan.h"
 #include "platform/io_status.h"
 
 namespace talno {
@@ -78,8 +79,19 @@ class TextFile {
   // caller may look at it and then PassHeldLine, which moves past it and one
   // LF after its CR. Nothing otherwise (nor with a failure pending): the
   // plain reads then fetch what they need.
-  std::optional<std::string_view> HeldLine();
-  void PassHeldLine();
+  // (Inline: a whole-bank read takes every line through them.)
+  std::optional<std::string_view> HeldLine() {
+    if (io_.Pending() || fd_ < 0 || writing_) return std::nullopt;
+    const char* const from = buffer_.data() + begin_;
+    const char* const to = buffer_.data() + end_;
+    const char* const stop = FindLineEndOrMark(from, to);
+    // Whole with its line end: the byte after the carriage return is held.
+    if (to - stop <= 1 || *stop == kEndMark) return std::nullopt;
+    held_line_end_ = static_cast<size_t>(stop + 1 - buffer_.data()) +
+                     (stop[1] == kLineFeed ? 1 : 0);
+    return std::string_view(from, static_cast<size_t>(stop - from));
+  }
+  void PassHeldLine() { begin_ = held_line_end_; }
 
   // Tested opens, for the question files. TryAppend is false only when the
   // file does not exist; any other failure is checked. TryReset is false

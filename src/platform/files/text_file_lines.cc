@@ -1,5 +1,5 @@
-// Passing lines of a text file without reading them out: one line, many
-// lines counted a block at a time, and the line held whole in the buffer.
+// Passing lines of a text file without reading them out: one line, and many
+// lines counted a block at a time.
 #include "platform/files/line_scan.h"
 #include "platform/files/text_file.h"
 
@@ -76,19 +76,5 @@ int64_t TextFile::PassLines(int64_t lines) {
   Check(io_);
   return lines - left;
 }
-
-std::optional<std::string_view> TextFile::HeldLine() {
-  if (io_.Pending() || fd_ < 0 || writing_) return std::nullopt;
-  const char* from = buffer_.data() + begin_;
-  const char* const to = buffer_.data() + end_;
-  const char* stop = FindLineEndOrMark(from, to);
-  // Whole with its line end: the byte after the carriage return is held.
-  if (to - stop <= 1 || *stop == kEndMark) return std::nullopt;
-  held_line_end_ = static_cast<size_t>(stop + 1 - buffer_.data()) +
-                   (stop[1] == kLineFeed ? 1 : 0);
-  return std::string_view(from, static_cast<size_t>(stop - from));
-}
-
-void TextFile::PassHeldLine() { begin_ = held_line_end_; }
 
 }  // namespace talno
