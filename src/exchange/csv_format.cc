@@ -52,13 +52,14 @@ enum Column { kKind, kCode, kAnswer, kQuestion, kFirstChoice };
 // A double quote inside a quoted field is written twice.
 constexpr EscapeTable kQuoteDoubled("\"", '"');
 // A field that holds one of these is quoted.
-constexpr ByteSet kQuoted(",\"");
+constexpr ByteSet kMustQuote(",\"");
 
 // A field, quoted when it must be. A code page 437 text holds no CR or LF
 // (WhyNotWritable), and its bytes from 128 up are never a comma or a quote.
 void Field(std::string_view cp437, bool quote_if_empty, ExportOut& out) {
   const bool quote = cp437.starts_with(' ') || cp437.ends_with(' ') ||
-                     (cp437.empty() && quote_if_empty) || kQuoted.AnyIn(cp437);
+                     (cp437.empty() && quote_if_empty) ||
+                     kMustQuote.AnyIn(cp437);
   if (!quote) return out.PutCp437(cp437);
   out.Put('"');
   out.PutCp437(cp437, kQuoteDoubled);
