@@ -6,7 +6,8 @@
 // "ratio" is the program's time over the plain command's, "peak_MiB" the
 // program's peak resident memory (from wait4, the programs spawned by a
 // small launcher process) and "MB" the size of the
-// export. TMPDIR picks the file system measured.
+// export. TMPDIR picks the file system measured. An export's "ratio" is the
+// median of its pairs' ratios (BM_Export).
 //
 // The banks are made once per size (about 150 MB of files at 1,000,000);
 // TALNO_BENCH_PROGRAM names another build of the program to measure;
@@ -24,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -230,31 +232,37 @@ std::string ExportOf(const std::string& format, int count) {
   return file;
 }
 
+// Each iteration is a pair, the export and cat, run in turn in either order
+// (the first of a pair alternates); "ratio" is the median of the pairs'
+// ratios, which a busy machine disturbs less than a ratio of sums.
 void BM_Export(benchmark::State& state, const std::string& format) {
   const int count = static_cast<int>(state.range(0));
   const std::string bank = BankOf(count);
   const std::string out = WorkRoot() + "/out";
-  double program = 0;
-  double plain = 0;
+  const std::vector<std::string> program = {
+      Program(), "export", "--format",
+      format,    "--kind", format == "aiken" ? "mc" : "both"};
+  const std::vector<std::string> plain = {
+      "/bin/sh", "-c",
+      format == "aiken"
+          ? "exec cat mcquest.dat mcchoice.001 mcchoice.002 mcchoice.003"
+          : "exec cat tfquest.dat mcquest.dat mcchoice.001 mcchoice.002 "
+            "mcchoice.003"};
+  std::vector<double> ratios;
   double peak = 0;
   for (auto _ : state) {
-    const ChildRun run = Run({Program(), "export", "--format", format, "--kind",
-                              format == "aiken" ? "mc" : "both"},
-                             bank, out);
+    const bool export_first = ratios.size() % 2 == 0;
+    ChildRun cat;
+    if (!export_first) cat = Run(plain, bank, out);
+    const ChildRun run = Run(program, bank, out);
+    if (export_first) cat = Run(plain, bank, out);
     if (run.status != 0) state.SkipWithError("export failed");
-    const ChildRun cat =
-        Run({"/bin/sh", "-c",
-             format == "aiken"
-                 ? "exec cat mcquest.dat mcchoice.001 mcchoice.002 mcchoice.003"
-                 : "exec cat tfquest.dat mcquest.dat mcchoice.001 "
-                   "mcchoice.002 mcchoice.003"},
-            bank, out);
     state.SetIterationTime(run.seconds);
-    program += run.seconds;
-    plain += cat.seconds;
+    ratios.push_back(run.seconds / cat.seconds);
     peak = std::max(peak, run.peak_mib);
   }
-  state.counters["ratio"] = program / plain;
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
   state.counters["peak_MiB"] = peak;
   state.counters["MB"] =
       static_cast<double>(fs::file_size(ExportOf(format, count))) / 1e6;
@@ -396,7 +404,7 @@ int Register() {
         ->Arg(100000)
         ->Arg(1000000)
         ->UseManualTime()
-        ->Iterations(3)
+        ->Iterations(7)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_Import/" + std::string(format)).c_str(),
                                  BM_Import, std::string(format))

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -57,11 +56,37 @@ void ExportOut::PutInParts(std::string_view ascii) {
 }
 
 void ExportOut::PutNumber(long long number) {
-  constexpr size_t kDigits = 24;  // a sign and 19 digits fit
-  if (kSize - size_ < kDigits) Spill();
-  char* const at = buffer_.data() + size_;
-  size_ = static_cast<size_t>(std::to_chars(at, at + kDigits, number).ptr -
-                              buffer_.data());
+  constexpr size_t kMost = 21;  // a sign and 20 digits
+  if (kSize - size_ < kMost) Spill();
+  char* at = buffer_.data() + size_;
+  auto left = static_cast<unsigned long long>(number);
+  if (number < 0) {
+    *at++ = '-';
+    left = 0 - left;
+  }
+  // The digits from the last to the first, two at a time, then all 20
+  // places copied in one move (the array has room past them) and the count
+  // of them taken.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233"
+      "34353637383940414243444546474849505152535455565758596061626364656667"
+      "6869707172737475767778798081828384858687888990919293949596979899";
+  char digits[40];
+  char* first = digits + 20;
+  while (left >= 100) {
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * (left % 100), 2);
+    left /= 100;
+  }
+  if (left >= 10) {
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * left, 2);
+  } else {
+    *--first = static_cast<char>('0' + left);
+  }
+  std::memcpy(at, first, 20);
+  size_ = static_cast<size_t>(at - buffer_.data()) +
+          static_cast<size_t>(digits + 20 - first);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -90,6 +91,20 @@ TEST(ExportOutTest, EveryByteFromBlankUpConverts) {
       const std::string text = all.substr(from);
       EXPECT_EQ(Put(text, *escaped), Converted(text, *escaped)) << from;
     }
+  }
+}
+
+TEST(ExportOutTest, NumbersWrittenAsToStringWritesThem) {
+  const long long numbers[] = {
+      0,       7,  9,   10,   99,     100,       101,           32767,
+      1000000, -1, -10, -100, -99999, LLONG_MAX, LLONG_MIN + 1, LLONG_MIN};
+  for (const long long number : numbers) {
+    std::string text;
+    ExportOut out(&text);
+    out.PutNumber(number);
+    out.Put('|');
+    out.Flush();
+    EXPECT_EQ(text, std::to_string(number) + "|");
   }
 }
 
