@@ -119,6 +119,7 @@ TerminalStrings CurrentTerminalStrings() {
       {"setaf", &strings.setaf}, {"setab", &strings.setab},
       {"setf", &strings.setf},   {"setb", &strings.setb},
       {"op", &strings.op},       {"rmam", &strings.rmam},
+      {"ind", &strings.ind},     {"csr", &strings.csr},
       {"smam", &strings.smam},
   };
   for (const auto& entry : kStrings) {

@@ -240,10 +240,14 @@ std::string ScreenPainter::Paint(const ScreenModel& screen,
   bool changed = shown == nullptr ||
                  screen.cursor_column() != shown->cursor_column() ||
                  screen.cursor_row() != shown->cursor_row();
+  const int scrolled = shown != nullptr ? Scroll(screen, *shown, out) : 0;
+  changed = changed || scrolled > 0;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     int first = 1;
     int last = ScreenModel::kColumns;
-    if (shown != nullptr && !Changed(screen, *shown, row, first, last)) {
+    // Rows that a scroll brought in are written whole.
+    if (shown != nullptr && row <= ScreenModel::kRows - scrolled &&
+        !Changed(screen, *shown, row, scrolled, first, last)) {
       continue;
     }
     changed = true;
@@ -254,16 +258,49 @@ std::string ScreenPainter::Paint(const ScreenModel& screen,
 }
 
 bool ScreenPainter::Changed(const ScreenModel& screen, const ScreenModel& shown,
-                            int row, int& first, int& last) {
+                            int row, int scrolled, int& first, int& last) {
   auto same = [&](int column) {
     return LookAlike(
-        screen.At(column, row), shown.At(column, row),
+        screen.At(column, row), shown.At(column, row + scrolled),
         row == screen.cursor_row() && column == screen.cursor_column());
   };
   while (first <= last && same(first)) ++first;
   if (first > last) return false;
   while (same(last)) --last;
   return true;
+}
+
+int ScreenPainter::Scroll(const ScreenModel& screen, const ScreenModel& shown,
+                          std::string& out) {
+  const uint64_t rows = screen.scroll_count() - shown.scroll_count();
+  if (screen.scroll_count() < shown.scroll_count() || rows == 0 ||
+      rows >= ScreenModel::kRows || strings_.ind.empty()) {
+    return 0;
+  }
+  const auto scrolled = static_cast<int>(rows);
+  // A terminal taller than the screen scrolls only the screen's rows.
+  const bool region = strings_.height > ScreenModel::kRows;
+  if (region && strings_.csr.empty()) return 0;
+  // Worth it only when more rows stay the same scrolled than in place.
+  int same_scrolled = 0;
+  int same_in_place = 0;
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    int first = 1;
+    int last = ScreenModel::kColumns;
+    if (row <= ScreenModel::kRows - scrolled &&
+        !Changed(screen, shown, row, scrolled, first, last)) {
+      ++same_scrolled;
+    }
+    first = 1;
+    last = ScreenModel::kColumns;
+    if (!Changed(screen, shown, row, 0, first, last)) ++same_in_place;
+  }
+  if (same_scrolled <= same_in_place) return 0;
+  if (region) out += Parameterised(strings_.csr, 0, ScreenModel::kRows - 1);
+  Move(ScreenModel::kRows, 1, out);
+  for (int k = 0; k < scrolled; ++k) out += strings_.ind;
+  if (region) out += Parameterised(strings_.csr, 0, strings_.height - 1);
+  return scrolled;
 }
 
 void ScreenPainter::PaintRow(const ScreenModel& screen, int row, int first,

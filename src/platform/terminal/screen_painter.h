@@ -1,7 +1,8 @@
 // The bytes that bring the terminal up to date with the 80x25 screen, made
-// from the terminal description's own strings: each changed row from its
-// first to its last changed cell, a colour or attribute sequence only where
-// the look changes (each worked out once and kept), the cursor last.
+// from the terminal description's own strings: the terminal's own scroll
+// where the screen has scrolled, each changed row from its first to its last
+// changed cell, a colour or attribute sequence only where the look changes
+// (each worked out once and kept), the cursor last.
 #ifndef TALNO_PLATFORM_TERMINAL_SCREEN_PAINTER_H_
 #define TALNO_PLATFORM_TERMINAL_SCREEN_PAINTER_H_
 
@@ -28,6 +29,8 @@ struct TerminalStrings {
   std::string setf, setb;             // the older colour numbers
   std::string op;                     // the terminal's own colours
   std::string rmam, smam;             // automatic margins off and on
+  std::string ind;                    // scroll up one row (at the bottom row)
+  std::string csr;                    // the rows that scroll
   bool am = false;                    // writing the last column wraps
   bool xenl = false;                  // ... but only at the next character
   int height = ScreenModel::kRows;    // the terminal's rows
@@ -80,8 +83,14 @@ class ScreenPainter {
   // Whether row `row` of `screen` looks different from `shown`, and the
   // stretch from its first to its last changed column (`first` and `last`
   // start as the whole row).
+  // `scrolled`: the terminal has scrolled that many rows since it showed
+  // `shown`, so row `row` now shows its row `row` + `scrolled`.
   static bool Changed(const ScreenModel& screen, const ScreenModel& shown,
-                      int row, int& first, int& last);
+                      int row, int scrolled, int& first, int& last);
+  // Scrolls the terminal's screen up as far as `screen` has scrolled since
+  // `shown` where that leaves less to write; the rows scrolled (0: none).
+  int Scroll(const ScreenModel& screen, const ScreenModel& shown,
+             std::string& out);
   // Columns `first` to `last` of row `row`, cursor addressing first.
   void PaintRow(const ScreenModel& screen, int row, int first, int last,
                 int screen_background, std::string& out);

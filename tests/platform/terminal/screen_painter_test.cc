@@ -1,9 +1,10 @@
 // The bytes the painter sends for a change of screen, on a made-up
 // xterm-like description: nothing for a screen the terminal shows already,
 // only the changed stretch of a row, a colour sequence only where the look
-// changes, the terminal's last cell written without a scroll, the line
-// drawing set where the locale has no box characters; and the padding
-// delays taken out of a description's strings.
+// changes, the terminal's own scroll for a scrolled screen, the terminal's
+// last cell written without a scroll, the line-drawing set where the locale
+// has no box characters; and the padding delays taken out of a
+// description's strings.
 #include "platform/terminal/screen_painter.h"
 
 #include <curses.h>
@@ -205,6 +206,61 @@ INSTANTIATE_TEST_SUITE_P(
                      "\x1b[25;79H\x1b[44m \x1b[1;1H"},
         LastCellCase{"TallerTerminalWritesIt", false, false, 30,
                      "\x1b[25;79H\x1b[44m  \x1b[1;1H"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A screen of numbered lines that scrolls up by one: the terminal scrolls
+// too (within the screen's rows on a taller one) and only the new bottom
+// row is written; a screen scrolled and then changed all over is written
+// in place.
+struct ScrollCase {
+  const char* name;
+  int height;
+  bool redrawn;  // every row different after the scroll
+  std::string start;
+};
+
+class ScrollTest : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(ScrollTest, UsesTheTerminalsScrollWhereItSavesRows) {
+  TerminalStrings strings = Xterm();
+  strings.ind = "\n";
+  strings.csr = "\x1b[%i%p1%d;%p2%dr";
+  strings.height = GetParam().height;
+  ScreenModel screen;
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    screen.MoveCursor(1, row);
+    screen.Write("line " + std::to_string(row));
+  }
+  Painted painted(screen, strings);
+  ScreenModel scrolled = screen;
+  scrolled.LineEnd();  // from row 25: up by one
+  scrolled.Write(GetParam().redrawn ? "" : "line 26");
+  if (GetParam().redrawn) {
+    for (int row = 1; row <= ScreenModel::kRows; ++row) {
+      scrolled.MoveCursor(1, row);
+      scrolled.Write("other " + std::to_string(row));
+    }
+  }
+  const std::string bytes = painted.Next(scrolled);
+  EXPECT_EQ(bytes.substr(0, GetParam().start.size()), GetParam().start)
+      << bytes;
+  EXPECT_EQ(bytes.find('\n') != std::string::npos, !GetParam().redrawn)
+      << bytes;
+  // Scrolled, no row above the bottom one is written.
+  if (!GetParam().redrawn) {
+    EXPECT_EQ(bytes.find("\x1b[24;1H"), std::string::npos) << bytes;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScrollTest,
+    ::testing::Values(
+        ScrollCase{"WholeTerminal", 25, false,
+                   "\x1b[25;1H\n\x1b[25;1Hline 26   "},
+        ScrollCase{"TallerTerminalScrollsTheScreensRows", 30, false,
+                   "\x1b[1;25r\x1b[25;1H\n\x1b[1;30r\x1b[25;1Hline 26   "},
+        ScrollCase{"ChangedAllOverIsWrittenInPlace", 25, true,
+                   "\x1b[1;1Hother 1"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ScreenPainterTest, WithoutUnicodeBoxesComeFromTheLineDrawingSet) {
