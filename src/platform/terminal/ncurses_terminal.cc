@@ -174,8 +174,7 @@ NcursesTerminal::NcursesTerminal(FILE* in, FILE* out, const char* term_type)
   nonl();              // Enter arrives as 13
   meta(stdscr, TRUE);  // eight bits a byte: UTF-8 input arrives whole
   intrflush(stdscr, FALSE);
-  idlok(stdscr, TRUE);   // a scrolling listing may use the terminal's scroll
-  typeahead(-1);         // finish every repaint even while keys wait
+  typeahead(-1);         // finish the notice's repaint even while keys wait
   def_prog_mode();       // the modes a continue puts back
   WriteControl("smkx");  // keys as the terminal description lists them
   colours_ = SetUpColourForm(colours.at_most);

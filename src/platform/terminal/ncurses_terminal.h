@@ -86,6 +86,7 @@ class NcursesTerminal : public Terminal {
   void BuildDecoder();
   // Writes `bytes` to the terminal; a write that fails is a run-time error.
   void Send(const std::string& bytes);
+  // ncurses' refresh, for the notice it draws.
   void Paint();
   void ShowNotice();
   void AskForSize();
