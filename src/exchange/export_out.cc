@@ -151,19 +151,22 @@ char* PutText(std::string_view text, const EscapeTable& escaped, char* out,
 
 }  // namespace
 
-void ExportOut::PutCp437(std::string_view cp437, const EscapeTable& escaped) {
-  // Each byte becomes at most four: an escape and three. A text longer than
-  // a quarter of the buffer goes in parts.
-  constexpr size_t kPart = kSize / 4;
+char* ExportOut::Converted(std::string_view cp437, const EscapeTable& escaped,
+                           char* out, bool& control) {
+  return escaped.WithLaneCount([&](auto count) {
+    return PutText<decltype(count)::value>(cp437, escaped, out, control);
+  });
+}
+
+void ExportOut::PutCp437InParts(std::string_view cp437,
+                                const EscapeTable& escaped) {
   while (!cp437.empty()) {
     const std::string_view part = cp437.substr(0, kPart);
     cp437.remove_prefix(part.size());
     if (size_ + 4 * part.size() > kSize) Spill();
-    char* const end = escaped.WithLaneCount([&](auto count) {
-      return PutText<decltype(count)::value>(
-          part, escaped, buffer_.data() + size_, control_code_put_);
-    });
-    size_ = static_cast<size_t>(end - buffer_.data());
+    size_ = static_cast<size_t>(
+        Converted(part, escaped, buffer_.data() + size_, control_code_put_) -
+        buffer_.data());
   }
 }
 

@@ -79,7 +79,16 @@ class ExportOut {
   void PutNumber(long long number);
   // A code page 437 text in UTF-8, with the escape character before each
   // byte that `escaped` names.
-  void PutCp437(std::string_view cp437, const EscapeTable& escaped);
+  void PutCp437(std::string_view cp437, const EscapeTable& escaped) {
+    // Most texts are short and find room: converted in one go.
+    if (cp437.size() <= kPart && kSize - size_ >= 4 * cp437.size()) {
+      size_ = static_cast<size_t>(
+          Converted(cp437, escaped, buffer_.data() + size_, control_code_put_) -
+          buffer_.data());
+      return;
+    }
+    PutCp437InParts(cp437, escaped);
+  }
   void PutCp437(std::string_view cp437);
 
   // Writes out what the buffer holds. 0, or the errno of the first write
@@ -106,6 +115,14 @@ class ExportOut {
   static constexpr size_t kSize = size_t{64} * 1024;
   void Spill();
   void PutInParts(std::string_view ascii);
+  // Each byte of a text becomes at most four: an escape and three. A text
+  // longer than a quarter of the buffer goes in parts.
+  static constexpr size_t kPart = kSize / 4;
+  // `cp437` converted into `out`, which has room for four bytes for each;
+  // returns the end, and sets `control` when a byte is a control code.
+  static char* Converted(std::string_view cp437, const EscapeTable& escaped,
+                         char* out, bool& control);
+  void PutCp437InParts(std::string_view cp437, const EscapeTable& escaped);
 
   int fd_ = -1;
   std::string* text_ = nullptr;
