@@ -268,6 +268,14 @@ void BM_Export(benchmark::State& state, const std::string& format) {
       static_cast<double>(fs::file_size(ExportOf(format, count))) / 1e6;
 }
 
+// The import of `file` into the folder `into`, made afresh and empty.
+ChildRun ImportIntoEmpty(const std::string& into, const std::string& format,
+                         const std::string& file) {
+  fs::remove_all(into);
+  fs::create_directories(into);
+  return Run({Program(), "import", "--format", format, file}, into, "");
+}
+
 void BM_Import(benchmark::State& state, const std::string& format) {
   const int count = static_cast<int>(state.range(0));
   const std::string file = ExportOf(format, count);
@@ -276,10 +284,7 @@ void BM_Import(benchmark::State& state, const std::string& format) {
   double plain = 0;
   double peak = 0;
   for (auto _ : state) {
-    fs::remove_all(into);
-    fs::create_directories(into);
-    const ChildRun run =
-        Run({Program(), "import", "--format", format, file}, into, "");
+    const ChildRun run = ImportIntoEmpty(into, format, file);
     if (run.status != 0) state.SkipWithError("import failed");
     fs::remove_all(into);
     fs::create_directories(into);
@@ -367,10 +372,7 @@ void BM_ImportOverlong(benchmark::State& state, const std::string& format) {
   const std::string into = WorkRoot() + "/into";
   double peak = 0;
   for (auto _ : state) {
-    fs::remove_all(into);
-    fs::create_directories(into);
-    const ChildRun run =
-        Run({Program(), "import", "--format", format, file}, into, "");
+    const ChildRun run = ImportIntoEmpty(into, format, file);
     if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 1) {
       state.SkipWithError("the import did not refuse the file");
     }
