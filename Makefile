@@ -52,14 +52,17 @@ package: $(RELEASE_DIR)/CMakeCache.txt
 	cpack --preset release
 
 # Every test under AddressSanitizer (leaks included) and
-# UndefinedBehaviorSanitizer, g++ (build-sanitize/); any report fails.
+# UndefinedBehaviorSanitizer, g++ (build-sanitize/); any report fails. CI
+# runs the tests under the same sanitizers in the clang build instead.
 sanitize: setup
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-# The program and every test built with clang, warnings as errors
-# (build-clang/), and the tests run.
+# The program and every test built with clang under AddressSanitizer (leaks
+# included) and UndefinedBehaviorSanitizer, warnings as errors
+# (build-clang/), and the tests run; any report fails. The same build holds
+# the libFuzzer targets that `make fuzz-ci` runs.
 test-clang: setup setup-checks
 	cmake --preset clang
 	cmake --build --preset clang -j $(JOBS)
@@ -70,8 +73,8 @@ test-clang: setup setup-checks
 # each libFuzzer target of fuzz/ for FUZZ_SECONDS (clang, build-fuzz/), and
 # again with inputs up to FUZZ_MAX_LEN bytes (1 MiB) and FUZZ_TIMEOUT
 # seconds (10) an input, which finds a reader slower than linear;
-# `make fuzz-ci` runs each libFuzzer target FUZZ_CI_RUNS times from its
-# committed corpus with a fixed seed, as CI does;
+# `make fuzz-ci` runs each libFuzzer target of the clang build FUZZ_CI_RUNS
+# times from its committed corpus with a fixed seed, as CI does;
 # `make faults` breaks every file call of every flow in turn.
 FUZZ_SECONDS ?= 60
 FUZZ_SEED ?= $(shell date +%s)
@@ -81,13 +84,13 @@ fuzz: setup-checks
 	cmake --build --preset sanitize -j $(JOBS) --target talno_key_fuzzer
 	build-sanitize/talno_key_fuzzer --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED)
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target talno_fuzzers
 	sh tools/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
-fuzz-ci: setup-checks
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
-	sh tools/run-fuzzers build-fuzz $(FUZZ_CI_RUNS) ci
+fuzz-ci: setup setup-checks
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS) --target talno_fuzzers
+	sh tools/run-fuzzers build-clang $(FUZZ_CI_RUNS) ci
 
 # Every test with clang's source-based coverage (build-coverage/): the line
 # and branch totals of src/ and an HTML report in build-coverage/html/.
