@@ -1,6 +1,7 @@
 #include "platform/terminal/glyphs.h"
 
 #include <curses.h>
+#include <term.h>
 
 #include <climits>
 #include <cstdint>
@@ -43,6 +44,39 @@ const cchar_t* LineDrawingFor(uint8_t byte) {
   return nullptr;
 }
 
+// The line-drawing character of VT100 letter `letter` as the terminal has
+// it: the byte its acsc pairs with the letter, in the line-drawing set; or,
+// where its set has none, the plain character that stands in for it.
+Glyph InTerminalSet(char letter) {
+  const char* pairs = tigetstr("acsc");
+  const char* enter = tigetstr("smacs");
+  const auto usable = [](const char* text) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr's mark for none.
+    return text != nullptr && text != reinterpret_cast<char*>(-1) &&
+           text[0] != '\0';
+  };
+  if (usable(pairs) && usable(enter)) {
+    for (size_t at = 0; pairs[at] != '\0' && pairs[at + 1] != '\0'; at += 2) {
+      if (pairs[at] == letter) {
+        return {static_cast<wchar_t>(static_cast<unsigned char>(pairs[at + 1])),
+                static_cast<unsigned>(A_ALTCHARSET)};
+      }
+    }
+  }
+  switch (letter) {
+    case 'x':
+      return {L'|', 0};
+    case 'q':
+      return {L'-', 0};
+    case 'a':
+      return {L':', 0};
+    case '0':
+      return {L'#', 0};
+    default:
+      return {L'+', 0};  // the corners and tees
+  }
+}
+
 // Whether the locale can write the character as one column.
 bool Showable(char32_t ch) {
   char bytes[MB_LEN_MAX];
@@ -69,6 +103,9 @@ std::vector<Glyph> BuildGlyphs() {
       getcchar(line, chars, &attrs, &pair, nullptr);
       glyph.ch = chars[0];
       glyph.attrs = static_cast<unsigned>(attrs);
+      if ((attrs & A_ALTCHARSET) != 0 && chars[0] > 0 && chars[0] < 128) {
+        glyph = InTerminalSet(static_cast<char>(chars[0]));
+      }
     }  // else the '?' of Glyph
   }
   return glyphs;

@@ -9,7 +9,8 @@
 namespace talno {
 
 // How one CP437 byte is drawn: a character and extra attributes (ncurses
-// attr_t bits: the line-drawing set).
+// attr_t bits: the line-drawing set, whose characters are then the bytes
+// the terminal's set has for them).
 struct Glyph {
   wchar_t ch = L'?';
   unsigned attrs = 0;
