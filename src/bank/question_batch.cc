@@ -65,6 +65,7 @@ void StagedLines::Spill() {
     if (written <= 0) Fail(written < 0 ? static_cast<int>(-written) : ENOSPC);
     done += static_cast<size_t>(written);
   }
+  spilled_ += static_cast<off_t>(used_);
   used_ = 0;
 }
 
@@ -91,6 +92,10 @@ void StagedLines::Add(std::initializer_list<std::string_view> parts) {
 void StagedLines::CopyTo(TextFile& file) {
   if (fd_ >= 0) {
     Spill();
+    if (file.AppendCopy(fd_, spilled_)) {
+      file.Flush();
+      return;
+    }
     const off_t start = host_.Seek(fd_, 0, SEEK_SET);
     if (start < 0) Fail(static_cast<int>(-start));
     buffer_.resize(kStageBuffer);

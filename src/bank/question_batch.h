@@ -45,7 +45,8 @@ class StagedLines {
   void Add(std::string_view line) { Add({line}); }
   int64_t lines() const { return lines_; }
   // Appends every staged byte to `file` (open for appending, flushed when
-  // it returns).
+  // it returns): by a copy in the kernel from the temporary file where it
+  // can, else read back and written.
   void CopyTo(TextFile& file);
 
  private:
@@ -58,6 +59,7 @@ class StagedLines {
   int fd_ = -1;
   std::vector<char> buffer_;  // the lines not yet spilled: `used_` bytes
   size_t used_ = 0;
+  off_t spilled_ = 0;  // bytes in the file
   int64_t lines_ = 0;
 };
 

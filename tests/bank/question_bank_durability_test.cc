@@ -31,6 +31,11 @@ class RecordingFileHost : public FaultyFileHost {
     log.push_back("write " + names[fd]);
     return FaultyFileHost::Write(fd, buffer, size);
   }
+  ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
+                    size_t size) override {
+    log.push_back("copy " + names[to]);
+    return FaultyFileHost::CopyRange(from, from_at, to, to_at, size);
+  }
   int Sync(int fd) override {
     log.push_back("sync " + names[fd]);
     return FaultyFileHost::Sync(fd);
@@ -62,8 +67,26 @@ class RecordingFileHost : public FaultyFileHost {
   std::map<int, std::string> names;
 };
 
+// Counts the kernel copies, or refuses them as another file system would,
+// so that the lines go through the plain writes.
+class CopyCountingHost : public FaultyFileHost {
+ public:
+  explicit CopyCountingHost(bool refuse) : refuse_(refuse) {}
+  ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
+                    size_t size) override {
+    ++copies;
+    if (refuse_) return -EXDEV;
+    return FaultyFileHost::CopyRange(from, from_at, to, to_at, size);
+  }
+  int copies = 0;
+
+ private:
+  bool refuse_;
+};
+
 class BankDurabilityTest : public ScreenTest {
  protected:
+  void KillAtEveryWriteOfALargeBatch(bool refuse_copy);
   void WriteBank(const std::vector<StoredQuestion>& questions) {
     BankBytes(questions).WriteTo(folder_);
   }
@@ -155,11 +178,19 @@ TEST_F(BankDurabilityTest, BatchSyncsItsJournalChoicesAndLinesThenRemovesIt) {
   EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
 }
 
-// A batch whose question lines take several writes: a kill at each write
-// of mcquest.dat leaves a journal that the readers' lock rolls back, so
-// they find none of the lines or all of them, and the next question added
-// is read after what was there.
+// A batch whose question lines are staged in a file: a kill at each write
+// of mcquest.dat (the kernel copy from the staged file, or each of the
+// plain writes where the copy is refused) leaves a journal that the
+// readers' lock rolls back, so they find none of the lines or all of them,
+// and the next question added is read after what was there.
 TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
+  for (const bool refuse_copy : {false, true}) {
+    SCOPED_TRACE(refuse_copy ? "plain writes" : "kernel copy");
+    KillAtEveryWriteOfALargeBatch(refuse_copy);
+  }
+}
+
+void BankDurabilityTest::KillAtEveryWriteOfALargeBatch(bool refuse_copy) {
   constexpr int kQuestions = 2000;  // lines of about 60 bytes: two buffers
   std::vector<StoredQuestion> large;
   large.reserve(kQuestions);
@@ -171,7 +202,7 @@ TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
   for (int write = 0;; ++write) {
     SCOPED_TRACE("killed at write " + std::to_string(write + 1));
     WriteBank({SelfNamedQuestion("1", 4)});
-    FaultyFileHost host;
+    CopyCountingHost host(refuse_copy);
     UseFileHost(host);
     try {
       QuestionBatch batch(host, machine().io);
@@ -215,10 +246,17 @@ TEST_F(BankDurabilityTest, BatchOfManyWritesIsWholeOrAbsentAtEveryKill) {
     ASSERT_EQ(after.size(), read + 1);
     EXPECT_EQ(after.back(), " Qnext|Qnext/1");
     EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
-    if (!killed) break;
+    if (!killed) {
+      // A copy tried for each file with lines staged in a file:
+      // mcchoice.001 and mcquest.dat (the batch has three choices a
+      // question).
+      EXPECT_EQ(host.copies, 2);
+      break;
+    }
     ++kills;
   }
-  EXPECT_GE(kills, 2);  // two buffers of lines
+  // One copy, or two buffers of lines.
+  EXPECT_GE(kills, refuse_copy ? 2 : 1);
 }
 
 // A batch into a folder without a bank makes the choice files before the

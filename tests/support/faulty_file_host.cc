@@ -73,6 +73,12 @@ ssize_t FaultyFileHost::Write(int fd, const void* buffer, size_t size) {
   return real_->Write(fd, buffer, size);
 }
 
+ssize_t FaultyFileHost::CopyRange(int from, off_t* from_at, int to,
+                                  off_t* to_at, size_t size) {
+  if (const int error = Strike(FileOp::kWrite, to)) return -error;
+  return real_->CopyRange(from, from_at, to, to_at, size);
+}
+
 off_t FaultyFileHost::Seek(int fd, off_t offset, int whence) {
   if (const int error = Strike(FileOp::kSeek, fd)) return -error;
   return real_->Seek(fd, offset, whence);

@@ -86,6 +86,9 @@ class FaultyFileHost : public FileHost {
   int Rename(const std::string& from, const std::string& to) override;
   int MakeFolder(const std::string& path, int mode) override;
   int RemoveFolder(const std::string& path) override;
+  // A copy is a write to `to`.
+  ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
+                    size_t size) override;
 
  private:
   // The errno this call is to fail with, or 0; counts the call either way.

@@ -94,6 +94,12 @@ int FileHost::RemoveFolder(const std::string& path) {
   return result < 0 ? result : 0;
 }
 
+ssize_t FileHost::CopyRange(int from, off_t* from_at, int to, off_t* to_at,
+                            size_t size) {
+  return RetryInterrupted(
+      [&] { return ::copy_file_range(from, from_at, to, to_at, size, 0); });
+}
+
 FileHost& PosixFileHost() {
   static Posix host;
   return host;

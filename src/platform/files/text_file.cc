@@ -512,4 +512,46 @@ bool TextFile::CutBack(off_t length) {
   return cut && placed;
 }
 
+namespace {
+
+// The errors with which copy_file_range refuses a pair of files as such
+// (EBADF: a descriptor it cannot copy to), before it has copied anything.
+bool CopyRefused(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS ||
+         error == EOPNOTSUPP || error == EBADF;
+}
+
+}  // namespace
+
+// copy_file_range will not write to a descriptor open for appending, so
+// O_APPEND is off during the copy, which writes at the end found here: the
+// caller's lock keeps every other writer out meanwhile.
+bool TextFile::AppendCopy(int from, off_t length) {
+  if (CanWrite()) HandOver();
+  Check(io_);
+  const off_t end = host_.Seek(fd_, 0, SEEK_END);
+  if (end < 0) Fail(static_cast<int>(-end), true);
+  Check(io_);
+  const int unflagged = host_.SetStatusFlags(fd_, 0);
+  if (unflagged == -EPERM) return false;  // an append-only file
+  if (unflagged < 0) Fail(-unflagged, true);
+  Check(io_);
+  off_t from_at = 0;
+  off_t to_at = end;
+  int error = 0;
+  while (from_at < length) {
+    const ssize_t copied = host_.CopyRange(
+        from, &from_at, fd_, &to_at, static_cast<size_t>(length - from_at));
+    if (copied > 0) continue;
+    error = copied < 0 ? static_cast<int>(-copied) : EIO;  // 0: cut short
+    break;
+  }
+  const int flagged = host_.SetStatusFlags(fd_, O_APPEND);
+  const bool refused = error != 0 && from_at == 0 && CopyRefused(error);
+  if (error == 0 || refused) error = flagged < 0 ? -flagged : 0;
+  if (error != 0) Fail(error, true);
+  Check(io_);
+  return !refused;
+}
+
 }  // namespace talno

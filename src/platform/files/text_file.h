@@ -123,6 +123,14 @@ class TextFile {
   off_t WrittenLength();
   bool CutBack(off_t length);
 
+  // For a file open for appending, under the caller's lock: appends the
+  // first `length` bytes of the open file `from` by a copy in the kernel,
+  // so that they do not pass through this program. False, with nothing
+  // written, where the kernel will not copy between the two files (another
+  // file system, or one without such copies): the caller writes them the
+  // plain way then. Checked otherwise.
+  bool AppendCopy(int from, off_t length);
+
  private:
   // Opens with `flags`, closing the file first if it is open, without
   // waiting for a FIFO or a device. Returns 0, the errno of the failed open,

@@ -1,0 +1,113 @@
+// Appending the bytes of another open file by a copy in the kernel: the
+// bytes held go first, the copy lands at the end, later writes append
+// again, a refusal writes nothing, and a failure is checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/files/text_file.h"
+#include "support/faulty_file_host.h"
+#include "support/temp_folder.h"
+#include "support/text_file_test.h"
+
+namespace talno::testing {
+namespace {
+
+// A host whose kernel copy gives `error` (a refusal or a failure) and never
+// copies.
+class CopyFailingHost : public FaultyFileHost {
+ public:
+  explicit CopyFailingHost(int error) : error_(error) {}
+  ssize_t CopyRange(int /*from*/, off_t* /*from_at*/, int /*to*/,
+                    off_t* /*to_at*/, size_t /*size*/) override {
+    ++copies;
+    return -error_;
+  }
+  int copies = 0;
+
+ private:
+  int error_;
+};
+
+class AppendCopyTest : public TextFileTest {
+ protected:
+  // The source file, open for reading at its start.
+  int Source(const std::string& bytes) {
+    folder_.Write("staged", bytes);
+    source_ = ::open("staged", O_RDONLY | O_CLOEXEC);
+    return source_;
+  }
+  void TearDown() override {
+    if (source_ >= 0) ::close(source_);
+  }
+
+  int source_ = -1;
+};
+
+TEST_F(AppendCopyTest, CopiesAfterTheHeldBytesAndLaterWritesAppendAgain) {
+  folder_.Write("a.dat", "old\r\n");
+  FaultyFileHost host;
+  TextFile file(host, io_, "a.dat");
+  file.Append();
+  file.Write("held\r\n");
+  const std::string staged = "one\r\ntwo\r\n";
+  // Only the first `length` bytes of the source are copied.
+  EXPECT_TRUE(file.AppendCopy(Source(staged + "not this"),
+                              static_cast<off_t>(staged.size())));
+  // Another program adds to the file: the next write still goes to its end.
+  const int other = ::open("a.dat", O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::write(other, "X", 1), 1);
+  ::close(other);
+  file.Write("tail");
+  file.Close();
+  EXPECT_EQ(folder_.Read("a.dat"), "old\r\nheld\r\none\r\ntwo\r\nXtail");
+  EXPECT_EQ(host.injected(), 0);
+}
+
+TEST_F(AppendCopyTest, ARefusedCopyWritesNothingAndTheFileStaysAppending) {
+  for (const int refusal : {EXDEV, EINVAL, ENOSYS, EOPNOTSUPP, EBADF}) {
+    SCOPED_TRACE(refusal);
+    folder_.Write("a.dat", "old\r\n");
+    CopyFailingHost host(refusal);
+    TextFile file(host, io_, "a.dat");
+    file.Append();
+    file.Write("held");
+    EXPECT_FALSE(file.AppendCopy(Source("staged"), 6));
+    EXPECT_EQ(host.copies, 1);
+    EXPECT_FALSE(io_.Pending());
+    const int other = ::open("a.dat", O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::write(other, "X", 1), 1);
+    ::close(other);
+    file.Write("tail");
+    file.Close();
+    EXPECT_EQ(folder_.Read("a.dat"), "old\r\nheldXtail");
+    ::close(source_);
+    source_ = -1;
+  }
+}
+
+TEST_F(AppendCopyTest, AFailedCopyIsCheckedWithTheCodeOfItsErrno) {
+  folder_.Write("a.dat", "old\r\n");
+  CopyFailingHost host(ENOSPC);
+  TextFile file(host, io_, "a.dat");
+  file.Append();
+  EXPECT_EQ(FailureOf([&] { file.AppendCopy(Source("staged"), 6); }), 101);
+  EXPECT_EQ(folder_.Read("a.dat"), "old\r\n");
+}
+
+// A source shorter than promised ends the copy early: a failure, not a
+// short file taken as whole.
+TEST_F(AppendCopyTest, ASourceShorterThanTheLengthIsAFailure) {
+  folder_.Write("a.dat", "");
+  TextFile file(PosixFileHost(), io_, "a.dat");
+  file.Append();
+  EXPECT_NE(FailureOf([&] { file.AppendCopy(Source("abc"), 10); }), 0);
+}
+
+}  // namespace
+}  // namespace talno::testing
