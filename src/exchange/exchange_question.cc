@@ -6,6 +6,7 @@
 
 #include "exchange/byte_scan.h"
 #include "platform/cp437.h"
+#include "platform/files/line_scan.h"
 
 namespace talno {
 namespace {
@@ -270,28 +271,46 @@ ParsedQuestions ReadWhole(ReaderMaker make, std::string_view utf8) {
 }
 
 size_t PrintableAsciiRun(std::string_view text) {
+  using line_scan::Lanes;
+  const char* const at = text.data();
+  const size_t size = text.size();
+  constexpr auto kWidth = static_cast<size_t>(line_scan::kLanes);
+  // A byte outside 32 to 126 is above 94 once 32 is taken off (the bytes
+  // below 32 wrap round to 224 and up).
+  const auto outside = [](Lanes bytes) {
+    return (Lanes)((Lanes)(bytes - 32) > 94);
+  };
+  if (size >= kWidth) {
+    size_t i = 0;
+    for (; i + kWidth <= size; i += kWidth) {
+      const int lane = line_scan::FirstLane(outside(line_scan::Load(at + i)));
+      if (lane < line_scan::kLanes) return i + static_cast<size_t>(lane);
+    }
+    if (i == size) return size;
+    // The last bytes in a lane that overlaps printable ones already seen,
+    // so that its first hit is past them.
+    const int lane =
+        line_scan::FirstLane(outside(line_scan::Load(at + size - kWidth)));
+    return size - kWidth + static_cast<size_t>(lane);
+  }
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHighs = 0x8080808080808080ull;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  const auto word_outside = [](const char* from) {
     uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
+    std::memcpy(&word, from, 8);
     // A byte below 32, or above 126, sets its high bit in one of these.
     const uint64_t below = (word - 32 * kOnes) & ~word & kHighs;
     const uint64_t above = ((word + kOnes) | word) & kHighs;
-    if ((below | above) != 0) break;
+    return (below | above) != 0;
+  };
+  // 8 to 15 bytes: the first eight and the last eight as words, then the
+  // bytes themselves only where one of them holds a hit.
+  if (size >= 8 && !word_outside(at) && !word_outside(at + size - 8)) {
+    return size;
   }
-  // The last few bytes of a text whose words were all printable, as one
-  // word that overlaps the one before.
-  if (i < text.size() && text.size() - i < 8 && text.size() >= 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + text.size() - 8, 8);
-    const uint64_t below = (word - 32 * kOnes) & ~word & kHighs;
-    const uint64_t above = ((word + kOnes) | word) & kHighs;
-    if ((below | above) == 0) return text.size();
-  }
-  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 32 &&
-         static_cast<unsigned char>(text[i]) < 127) {
+  size_t i = 0;
+  while (i < size && static_cast<unsigned char>(at[i]) >= 32 &&
+         static_cast<unsigned char>(at[i]) < 127) {
     ++i;
   }
   return i;

@@ -167,11 +167,12 @@ TEST(ReaderPiecesTest, RecordsPastTheCapAreRefusedAndReadingGoesOn) {
   }
 }
 
-// The printable run, read a word at a time, ends where a byte-by-byte
-// reading ends: every length up to three words, a byte outside 32 to 126
-// (each edge value among them) at every place.
+// The printable run, read sixteen bytes at a time (a short text eight at a
+// time), ends where a byte-by-byte reading ends: every length up to two and
+// a half lanes, a byte outside 32 to 126 (each edge value among them) at
+// every place.
 TEST(PrintableAsciiRunTest, EndsAtTheFirstByteOutsideTheRange) {
-  for (size_t length = 0; length <= 24; ++length) {
+  for (size_t length = 0; length <= 40; ++length) {
     const std::string clean(length, 'a');
     EXPECT_EQ(PrintableAsciiRun(clean), length);
     for (size_t at = 0; at < length; ++at) {
