@@ -6,8 +6,8 @@
 // "ratio" is the program's time over the plain command's, "peak_MiB" the
 // program's peak resident memory (from wait4, the programs spawned by a
 // small launcher process) and "MB" the size of the
-// export. TMPDIR picks the file system measured. An export's "ratio" is the
-// median of its pairs' ratios (BM_Export).
+// export. TMPDIR picks the file system measured. An export's and an import's
+// "ratio" is the median of its pairs' ratios (BM_Export, BM_Import).
 //
 // The banks are made once per size (about 150 MB of files at 1,000,000);
 // TALNO_BENCH_PROGRAM names another build of the program to measure;
@@ -276,26 +276,34 @@ ChildRun ImportIntoEmpty(const std::string& into, const std::string& format,
   return Run({Program(), "import", "--format", format, file}, into, "");
 }
 
+// Each iteration is a pair, the import and cp + sync of the same file, run
+// in turn in either order (the first of a pair alternates); "ratio" is the
+// median of the pairs' ratios, as for an export.
 void BM_Import(benchmark::State& state, const std::string& format) {
   const int count = static_cast<int>(state.range(0));
   const std::string file = ExportOf(format, count);
   const std::string into = WorkRoot() + "/into";
-  double program = 0;
-  double plain = 0;
-  double peak = 0;
-  for (auto _ : state) {
-    const ChildRun run = ImportIntoEmpty(into, format, file);
-    if (run.status != 0) state.SkipWithError("import failed");
+  const auto copy = [&] {
     fs::remove_all(into);
     fs::create_directories(into);
-    const ChildRun copy = Run(
-        {"/bin/sh", "-c", "cp \"$0\" copy && exec sync copy", file}, into, "");
+    return Run({"/bin/sh", "-c", "cp \"$0\" copy && exec sync copy", file},
+               into, "");
+  };
+  std::vector<double> ratios;
+  double peak = 0;
+  for (auto _ : state) {
+    const bool import_first = ratios.size() % 2 == 0;
+    ChildRun plain;
+    if (!import_first) plain = copy();
+    const ChildRun run = ImportIntoEmpty(into, format, file);
+    if (run.status != 0) state.SkipWithError("import failed");
+    if (import_first) plain = copy();
     state.SetIterationTime(run.seconds);
-    program += run.seconds;
-    plain += copy.seconds;
+    ratios.push_back(run.seconds / plain.seconds);
     peak = std::max(peak, run.peak_mib);
   }
-  state.counters["ratio"] = program / plain;
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
   state.counters["peak_MiB"] = peak;
   state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
 }
@@ -414,7 +422,7 @@ int Register() {
         ->Arg(100000)
         ->Arg(1000000)
         ->UseManualTime()
-        ->Iterations(3)
+        ->Iterations(7)
         ->Unit(benchmark::kMillisecond);
   }
   for (const char* format : {"gift", "csv"}) {
