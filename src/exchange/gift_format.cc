@@ -50,6 +50,7 @@
 #include <utility>
 
 #include "exchange/gift_html.h"
+#include "platform/files/line_scan.h"
 
 namespace talno {
 namespace {
@@ -326,6 +327,25 @@ constexpr std::array<bool, 256> kItemStops = [] {
   return stops;
 }();
 
+// The first of those bytes in `s` at or after `from` (s.size() when none
+// is, or `from` when it is past the end), sixteen bytes at a time.
+size_t NextItemStop(std::string_view s, size_t from) {
+  using line_scan::Lanes;
+  constexpr auto kWidth = static_cast<size_t>(line_scan::kLanes);
+  while (from + kWidth <= s.size()) {
+    const Lanes bytes = line_scan::Load(s.data() + from);
+    const Lanes hits = (Lanes)(bytes == '\\') | (Lanes)(bytes == '=') |
+                       (Lanes)(bytes == '~') | (Lanes)(bytes == '#');
+    const int lane = line_scan::FirstLane(hits);
+    if (lane < line_scan::kLanes) return from + static_cast<size_t>(lane);
+    from += kWidth;
+  }
+  while (from < s.size() && !kItemStops[static_cast<unsigned char>(s[from])]) {
+    ++from;
+  }
+  return from;
+}
+
 // The = and ~ answers of a list, in one pass: each up to the next mark, its
 // feedback (after an unescaped #) cut off, the list ended by the general
 // feedback (####).
@@ -341,9 +361,9 @@ void SplitItems(std::string_view answers, bool exact,
         answers.substr(item.pos, (item.has_extras ? feedback : end) - item.pos);
     if (!exact) TakeWeight(item);
   };
-  for (size_t i = 0; i < answers.size(); ++i) {
+  for (size_t i = NextItemStop(answers, 0); i < answers.size();
+       i = NextItemStop(answers, i + 1)) {
     const char c = answers[i];
-    if (!kItemStops[static_cast<unsigned char>(c)]) continue;
     if (c == '\\') {
       ++i;
     } else if (c == '#') {

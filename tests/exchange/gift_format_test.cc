@@ -262,6 +262,35 @@ TEST(GiftWriteTest, NamesAnswersAndEscapes) {
   }
 }
 
+// Escapes, marks and feedback found wherever they stand in an answer list
+// (the list is searched sixteen bytes at a time): each special character at
+// every place of a choice, round trip, and feedback cut off after choices
+// of every length.
+TEST(GiftReadTest, AnswerListsSplitAtEveryPlace) {
+  for (size_t at = 0; at <= 40; ++at) {
+    for (const char special : {'=', '~', '#', '\\', '{', '}', ':'}) {
+      std::string first(at + 1, 'x');
+      first[at] = special;
+      std::vector<ExchangeQuestion> questions(1);
+      questions[0] = {
+          QuestionKind::kMultipleChoice, 'b', "Q", {first, "y", "z"}, 1};
+      const ParsedQuestions parsed = ParseGift(WriteGift(questions));
+      ASSERT_TRUE(parsed.refusals.empty()) << parsed.refusals[0].reason;
+      ASSERT_EQ(parsed.questions.size(), 1u);
+      EXPECT_EQ(parsed.questions[0].choices, questions[0].choices)
+          << special << " at " << at;
+      EXPECT_EQ(parsed.questions[0].answer, 'b');
+    }
+    const std::string pad(at, 'p');
+    const ParsedQuestions parsed =
+        ParseGift("Q {=a" + pad + "#well done ~b" + pad + " ~c}");
+    ASSERT_EQ(parsed.questions.size(), 1u) << at;
+    EXPECT_EQ(parsed.questions[0].choices,
+              (std::vector<std::string>{"a" + pad, "b" + pad, "c"}))
+        << at;
+  }
+}
+
 // What other GIFT readers refuse or read otherwise, and what they read as
 // written; the choices are b, c and d of "x", "y", "z" with one replaced.
 TEST(GiftWriteTest, LeavesOutWhatOtherReadersMisread) {
