@@ -1,7 +1,9 @@
 #include "probes/import_faults.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,47 @@ constexpr char kImportedGift[] =
     "Qi1 {~Qi1/1 ~Qi1/2 =Qi1/3 ~Qi1/4}\n\n"
     "Qi2 {~Qi2/1 ~Qi2/2 =Qi2/3}\n";
 
+// An import whose lines spill from the staging buffers into the staging
+// files, so that they go into the bank by the kernel copy: 700 questions of
+// each kind, self-named by ids of 100 characters (about 70 KiB of lines in
+// each question file, 220 KiB of choices).
+struct LargeImport {
+  std::string gift;
+  std::vector<std::string> ids;
+};
+
+const LargeImport& Large() {
+  static const LargeImport large = [] {
+    LargeImport made;
+    for (int k = 1; k <= 700; ++k) {
+      std::string id = "i" + std::to_string(k);
+      id.resize(100, 'x');
+      made.ids.push_back(id);
+      made.gift += "S" + id + " {T}\n\n";
+    }
+    for (const std::string& id : made.ids) {
+      const testing::StoredQuestion question =
+          testing::SelfNamedQuestion(id, 3);
+      made.gift += question.text + " {";
+      for (size_t k = 0; k < question.choices.size(); ++k) {
+        made.gift +=
+            (question.answer == static_cast<char>('a' + k) ? "=" : "~") +
+            question.choices[k] + " ";
+      }
+      made.gift += "}\n\n";
+    }
+    return made;
+  }();
+  return large;
+}
+
+// The folder the staged lines go to where the bank's folder cannot make
+// an unlinked file for them: TMPDIR, else /tmp.
+bool IsStagingFolder(const std::string& path) {
+  const char* tmp = std::getenv("TMPDIR");
+  return path == (tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
+}
+
 // Whether `ids` is `old`, or `old` and then every one of `added`.
 bool AsBeforeOrWhole(const std::vector<std::string>& ids,
                      const std::vector<std::string>& old,
@@ -48,8 +91,10 @@ bool AsBeforeOrWhole(const std::vector<std::string>& ids,
   return ids == old || whole;
 }
 
-// One batched import on `host`; false (with a message) when it broke a rule.
-bool CheckedImport(FaultyFileHost& host, FaultCounts& counts,
+// One batched import on `host` of `gift`, which adds the questions `ids` of
+// each kind; false (with a message) when it broke a rule.
+bool CheckedImport(FaultyFileHost& host, const std::string& gift,
+                   const std::vector<std::string>& ids, FaultCounts& counts,
                    const std::string& what) {
   testing::TempFolder folder;
   WriteStartBanks(folder);
@@ -57,29 +102,32 @@ bool CheckedImport(FaultyFileHost& host, FaultCounts& counts,
   AddedCodes added;
   std::string broken;
   try {
-    AddToBank(host, io, ParseGift(kImportedGift).questions, added);
+    AddToBank(host, io, ParseGift(gift).questions, added);
   } catch (const RuntimeError&) {
     // Checked below: the bank must be as before or whole, kind by kind.
   }
   ++counts.runs;
   counts.faults += host.injected();
   for (const auto& [path, times] : host.opened()) {
-    if (!IsProgramFile(path)) broken = "opened " + path;
+    if (!IsProgramFile(path) && !IsStagingFolder(path)) {
+      broken = "opened " + path;
+    }
   }
   std::string fault;
   bool whole = false;
   // The self-named questions' ids: "i1" and "i2" for the imported ones. A
   // run that was not killed tells what it added: the kinds now whole.
   const bool told = !host.dead();
-  if (!AsBeforeOrWhole(ReadIds(Bank::kTrueFalse, fault), kStartIds,
-                       {"i1", "i2"}, whole) ||
-      (told && whole != (added.true_false.count == 2))) {
+  const auto count = static_cast<int64_t>(ids.size());
+  if (!AsBeforeOrWhole(ReadIds(Bank::kTrueFalse, fault), kStartIds, ids,
+                       whole) ||
+      (told && whole != (added.true_false.count == count))) {
     ++counts.lost;
     broken = "true/false bank neither as before nor whole, or told otherwise";
   }
-  if (!AsBeforeOrWhole(ReadIds(Bank::kMultipleChoice, fault), kStartIds,
-                       {"i1", "i2"}, whole) ||
-      (told && whole != (added.multiple_choice.count == 2))) {
+  if (!AsBeforeOrWhole(ReadIds(Bank::kMultipleChoice, fault), kStartIds, ids,
+                       whole) ||
+      (told && whole != (added.multiple_choice.count == count))) {
     ++counts.lost;
     broken =
         "multiple-choice bank neither as before nor whole, or told otherwise";
@@ -112,15 +160,22 @@ bool CheckedImport(FaultyFileHost& host, FaultCounts& counts,
   return true;
 }
 
-// The batched import with the fault at every N until no Nth call is
-// reached.
+// The batched imports, the small one and the large one, each with the
+// fault at every N until no Nth call is reached.
 void EveryNOfImport(FileFault fault, FaultCounts& counts, bool& ok,
                     const std::string& what) {
-  for (int n = 0; n < 100000; ++n) {
-    fault.after = n;
-    FaultyFileHost host(fault);
-    ok &= CheckedImport(host, counts, what + " #" + std::to_string(n + 1));
-    if (host.injected() == 0) break;
+  const std::vector<std::string> small_ids = {"i1", "i2"};
+  for (const bool large : {false, true}) {
+    const std::string& gift = large ? Large().gift : kImportedGift;
+    const std::vector<std::string>& ids = large ? Large().ids : small_ids;
+    for (int n = 0; n < 100000; ++n) {
+      fault.after = n;
+      FaultyFileHost host(fault);
+      ok &= CheckedImport(
+          host, gift, ids, counts,
+          what + (large ? ", large" : "") + " #" + std::to_string(n + 1));
+      if (host.injected() == 0) break;
+    }
   }
 }
 
