@@ -282,8 +282,12 @@ TEST(GiftReadTest, AnswerListsSplitAtEveryPlace) {
       EXPECT_EQ(parsed.questions[0].answer, 'b');
     }
     const std::string pad(at, 'p');
-    const ParsedQuestions parsed =
-        ParseGift("Q {=a" + pad + "#well done ~b" + pad + " ~c}");
+    std::string gift = "Q {=a";
+    gift += pad;
+    gift += "#well done ~b";
+    gift += pad;
+    gift += " ~c}";
+    const ParsedQuestions parsed = ParseGift(gift);
     ASSERT_EQ(parsed.questions.size(), 1u) << at;
     EXPECT_EQ(parsed.questions[0].choices,
               (std::vector<std::string>{"a" + pad, "b" + pad, "c"}))
