@@ -181,6 +181,20 @@ void RemoveJournal(FileHost& host, IoStatus& io, const std::string& journal) {
   SyncFolderOf(host, io, journal);
 }
 
+// Writes the journal and its name to disk; returns the syncs made (2). Made
+// anew, never written through a link or into another's file: the lock's
+// rollback has removed any journal before.
+int WriteNewJournal(FileHost& host, IoStatus& io, const std::string& journal,
+                    const std::vector<JournalEntry>& entries) {
+  Descriptor file(host, io, journal,
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK);
+  file.WriteAll(Encode(entries));
+  file.Sync();
+  file.Close();
+  SyncFolderOf(host, io, journal);
+  return 2;
+}
+
 // Puts one file back as the journal saved it.
 void RollBack(FileHost& host, IoStatus& io, const JournalEntry& entry) {
   if (entry.old_length < 0) {
@@ -323,17 +337,7 @@ int RewriteThroughJournal(FileHost& host, IoStatus& io,
   }
   if (changes.empty()) return 0;
   int syncs = 0;
-  {
-    // Made anew, never written through a link or into another's file: the
-    // lock's rollback has removed any journal before.
-    Descriptor file(host, io, journal,
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK);
-    file.WriteAll(Encode(entries));
-    file.Sync();
-    file.Close();
-    SyncFolderOf(host, io, journal);
-    syncs += 2;
-  }
+  syncs += WriteNewJournal(host, io, journal, entries);
   for (const Change& change : changes) {
     const FileRewrite& rewrite = *change.rewrite;
     Descriptor file(host, io, rewrite.name,
@@ -364,14 +368,7 @@ int BeginGrowthJournal(FileHost& host, IoStatus& io, const std::string& journal,
   for (const GrowingFile& file : files) {
     entries.push_back({file.name, file.length, file.length, {}});
   }
-  // Made anew, as for a rewrite: the lock's rollback has removed any before.
-  Descriptor file(host, io, journal,
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK);
-  file.WriteAll(Encode(entries));
-  file.Sync();
-  file.Close();
-  SyncFolderOf(host, io, journal);
-  return 2;
+  return WriteNewJournal(host, io, journal, entries);
 }
 
 int EndJournal(FileHost& host, IoStatus& io, const std::string& journal) {
