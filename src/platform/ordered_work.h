@@ -16,9 +16,8 @@
 
 #include <pthread.h>
 
-#include <csignal>
-
 #include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <exception>
 #include <functional>

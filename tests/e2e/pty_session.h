@@ -134,6 +134,8 @@ class PtySession {
   // its output is read by then.
   std::optional<int> WaitForExit(milliseconds timeout = kDefaultTimeout);
   bool Running() const { return pid_ > 0 && !exit_status_; }
+  // The program's process id (-1 before Start).
+  pid_t Pid() const { return pid_; }
   // The program died of a signal rather than exiting (with 128 + signal).
   bool KilledBySignal() const { return killed_by_signal_; }
 

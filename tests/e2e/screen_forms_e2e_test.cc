@@ -3,10 +3,14 @@
 // without cursor addressing refused, redraws that send only what changed,
 // and a stop from outside followed by a continue.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "e2e/e2e_steps.h"
 #include "e2e/pty_session.h"
@@ -180,6 +184,34 @@ TEST(ScreenFormsE2eTest, AScreenRedrawnAsItselfSendsNothing) {
   EXPECT_GT(sent.size(), 0u);
   EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(sent.find("\x1b[J"), std::string::npos);
+}
+
+// How often the program's process has given up the processor: at each
+// system call that waits, and at each wake-up.
+long ContextSwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  long total = 0;
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.find("ctxt_switches:") != std::string::npos) {
+      total += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+TEST(ScreenFormsE2eTest, AProgramWaitingForAKeyIsNeverWoken) {
+  PtySession session;
+  ASSERT_TRUE(StartAtMainMenu(session));
+  ASSERT_TRUE(session.WaitUntil([] { return true; }));
+  const long before = ContextSwitches(session.Pid());
+  ASSERT_GT(before, 0);
+  // No timer, no polling: the wait for a key is one call that sleeps.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(ContextSwitches(session.Pid()), before);
+  EXPECT_TRUE(session.Idle());
+  // It still answers at once.
+  EXPECT_TRUE(SendAndWaitForRow(session, "2", 2, kTrueFalseMenu));
 }
 
 TEST(ScreenFormsE2eTest, AfterAStopAndAContinueTheScreenAndRawModeAreBack) {

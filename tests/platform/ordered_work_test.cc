@@ -44,8 +44,8 @@ PieceRun RunPieces(int workers, size_t slots, int count) {
     piece.squared = piece.number * piece.number;
     sigset_t mask;
     pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-    piece.signals_blocked = sigismember(&mask, SIGINT) == 1 &&
-                            sigismember(&mask, SIGTERM) == 1;
+    piece.signals_blocked =
+        sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1;
     piece.worker = std::this_thread::get_id();
     --in_work;
   });
@@ -71,8 +71,8 @@ TEST(OrderedWorkTest, ResultsComeBackInOrderWithinTheSlots) {
     size_t slots;
   };
   for (const Case c : {Case{1, 1}, Case{3, 2}, Case{4, 8}, Case{8, 3}}) {
-    SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.slots
-                                    << " slots");
+    SCOPED_TRACE(testing::Message()
+                 << c.workers << " workers, " << c.slots << " slots");
     const PieceRun run = RunPieces(c.workers, c.slots, 60);
     ASSERT_EQ(run.numbers.size(), 60u);
     for (int i = 0; i < 60; ++i) {
