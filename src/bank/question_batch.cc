@@ -158,6 +158,21 @@ int64_t QuestionBatch::Count(QuestionKind kind) const {
                                           : multiple_choice_.lines();
 }
 
+// Every choice file is copied before any is synced, so that the device
+// writes one while the next is copied; all are durable before the first
+// question line is written, as for a save.
+void QuestionBatch::AppendDurably(const std::vector<TextFile*>& files,
+                                  StagedLines& question_lines) {
+  for (size_t i = 1; i < files.size(); ++i) {
+    if (choices_[i - 1].lines() > 0) choices_[i - 1].CopyTo(*files[i]);
+  }
+  for (size_t i = 1; i < files.size(); ++i) {
+    if (choices_[i - 1].lines() > 0) files[i]->Sync();
+  }
+  question_lines.CopyTo(*files.front());
+  files.front()->Sync();
+}
+
 void QuestionBatch::Commit(QuestionKind kind, CodeRange& codes) {
   codes = CodeRange{};
   const int64_t count = Count(kind);
@@ -194,13 +209,7 @@ void QuestionBatch::Commit(QuestionKind kind, CodeRange& codes) {
     }
     const std::string journal = JournalPathFor(questions.name());
     BeginGrowthJournal(host_, io_, journal, growing);
-    for (size_t i = 1; i < files.size(); ++i) {
-      if (choices_[i - 1].lines() == 0) continue;
-      choices_[i - 1].CopyTo(*files[i]);
-      files[i]->Sync();
-    }
-    question_lines.CopyTo(questions);
-    questions.Sync();
+    AppendDurably(files, question_lines);
     EndJournal(host_, io_, journal);
     // Under the lock, the lines before the new ones gave the first code.
     codes = CodeRange{lines + 1, count};

@@ -97,6 +97,11 @@ class QuestionBatch {
   void Commit(QuestionKind kind, CodeRange& codes);
 
  private:
+  // The staged lines of a kind into its files, locked for adding (the
+  // question file first), each file made durable.
+  void AppendDurably(const std::vector<TextFile*>& files,
+                     StagedLines& question_lines);
+
   FileHost& host_;
   IoStatus& io_;
   StagedLines true_false_;

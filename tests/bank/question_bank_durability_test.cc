@@ -135,8 +135,8 @@ const std::vector<StoredQuestion> kBatch = {SelfNamedQuestion("b1", 3),
                                             SelfNamedQuestion("b3", 4)};
 
 // A journal of the old lengths, durable with its folder entry, then every
-// choice line, synced, then the question lines, synced, then the journal
-// removed and the folder synced: one commit.
+// choice line, then the choice files synced, then the question lines,
+// synced, then the journal removed and the folder synced: one commit.
 TEST_F(BankDurabilityTest, BatchSyncsItsJournalChoicesAndLinesThenRemovesIt) {
   WriteBank({SelfNamedQuestion("1", 4)});
   const std::string before_lines = folder_.Read("mcquest.dat");
@@ -164,8 +164,8 @@ TEST_F(BankDurabilityTest, BatchSyncsItsJournalChoicesAndLinesThenRemovesIt) {
       (std::vector<std::string>{
           "lock mcquest.dat", "create mcquest.journal", "write mcquest.journal",
           "sync mcquest.journal", "sync folder", "write mcchoice.001",
-          "sync mcchoice.001", "write mcchoice.002", "sync mcchoice.002",
-          "write mcchoice.003", "sync mcchoice.003", "write mcquest.dat",
+          "write mcchoice.002", "write mcchoice.003", "sync mcchoice.001",
+          "sync mcchoice.002", "sync mcchoice.003", "write mcquest.dat",
           "sync mcquest.dat", "remove mcquest.journal", "sync folder",
           "unlock mcquest.dat"}));
   EXPECT_EQ(syncs, 7);
@@ -374,6 +374,43 @@ TEST_F(BankDurabilityTest, MarkInTheMiddleKeepsEveryByteOnAddingAndImport) {
 // A batch killed after its question lines went out, before they were
 // durable, leaves its journal; the next taker of the lock (the editor's
 // read, or the next import) cuts every file back before it reads or adds.
+// A batch large enough to go in by the kernel copy starts the writeback of
+// each file it copies into; that call failing, or the program killed at
+// it, ends the commit (a failure with its run-time error), tells no codes,
+// and leaves the bank as it was once the next reader's lock has rolled back
+// what was copied.
+TEST_F(BankDurabilityTest, AFailedWritebackEndsTheBatchAndTheBankStaysAsItWas) {
+  std::vector<StoredQuestion> large;
+  large.reserve(2000);
+  for (int i = 0; i < 2000; ++i) {
+    large.push_back(
+        SelfNamedQuestion(std::to_string(i) + std::string(50, 'x'), 3));
+  }
+  for (const bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "killed" : "fails");
+    WriteBank({SelfNamedQuestion("1", 4)});
+    FaultyFileHost host;
+    UseFileHost(host);
+    QuestionBatch batch(host, machine().io);
+    AddTo(batch, large);
+    host.Arm({.op = FileOp::kWriteback, .error = EIO, .kill = kill});
+    CodeRange codes;
+    int failure = 0;
+    try {
+      batch.Commit(QuestionKind::kMultipleChoice, codes);
+    } catch (const RuntimeError& error) {
+      failure = error.code();
+    }
+    EXPECT_EQ(host.injected(), 1);
+    EXPECT_EQ(failure, kDiskWriteError);
+    EXPECT_EQ(codes.count, 0);
+    UseFileHost(PosixFileHost());
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"1"}));
+    EXPECT_FALSE(folder_.Exists("mcquest.journal"));
+    EXPECT_EQ(CheckBankFiles(folder_.path(), /*exact=*/true), "");
+  }
+}
+
 TEST_F(BankDurabilityTest, JournalOfAKilledBatchIsRolledBackByTheNextTaker) {
   const std::vector<StoredQuestion> before = {SelfNamedQuestion("1", 4),
                                               SelfNamedQuestion("2", 3)};

@@ -154,6 +154,7 @@ const std::vector<OpFault> kOpFaults = {
     {"lock", testing::FileOp::kLock, EINVAL},
     {"fstat", testing::FileOp::kStat, EIO},
     {"fcntl", testing::FileOp::kFlags, EINVAL},
+    {"sync_file_range", testing::FileOp::kWriteback, EIO},
 };
 
 std::map<std::string, std::string> BankFileBytes() {

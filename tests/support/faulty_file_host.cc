@@ -79,6 +79,11 @@ ssize_t FaultyFileHost::CopyRange(int from, off_t* from_at, int to,
   return real_->CopyRange(from, from_at, to, to_at, size);
 }
 
+int FaultyFileHost::StartWriteback(int fd, off_t from, off_t length) {
+  if (const int error = Strike(FileOp::kWriteback, fd)) return -error;
+  return real_->StartWriteback(fd, from, length);
+}
+
 off_t FaultyFileHost::Seek(int fd, off_t offset, int whence) {
   if (const int error = Strike(FileOp::kSeek, fd)) return -error;
   return real_->Seek(fd, offset, whence);

@@ -24,9 +24,10 @@ enum class FileOp {
   kClose,
   kTruncate,
   kStat,
-  kFlags,  // fcntl F_SETFL
-  kLock,   // a whole-file lock (fcntl F_OFD_SETLKW)
-  kName,   // unlink, rename, mkdir, rmdir
+  kFlags,      // fcntl F_SETFL
+  kLock,       // a whole-file lock (fcntl F_OFD_SETLKW)
+  kName,       // unlink, rename, mkdir, rmdir
+  kWriteback,  // sync_file_range: a writeback started
   kAny,
 };
 
@@ -89,6 +90,7 @@ class FaultyFileHost : public FileHost {
   // A copy is a write to `to`.
   ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
                     size_t size) override;
+  int StartWriteback(int fd, off_t from, off_t length) override;
 
  private:
   // The errno this call is to fail with, or 0; counts the call either way.

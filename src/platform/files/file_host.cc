@@ -100,6 +100,13 @@ ssize_t FileHost::CopyRange(int from, off_t* from_at, int to, off_t* to_at,
       [&] { return ::copy_file_range(from, from_at, to, to_at, size, 0); });
 }
 
+int FileHost::StartWriteback(int fd, off_t from, off_t length) {
+  const int result = RetryInterrupted([&] {
+    return ::sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE);
+  });
+  return result < 0 ? result : 0;
+}
+
 FileHost& PosixFileHost() {
   static Posix host;
   return host;

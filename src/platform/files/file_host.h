@@ -41,6 +41,10 @@ class FileHost {
   // `*to_at`, in the kernel; both offsets move on by what was copied.
   virtual ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
                             size_t size);
+  // sync_file_range(SYNC_FILE_RANGE_WRITE): starts the device's writing of
+  // `length` bytes from `from` without waiting for it, so that a later sync
+  // finds less to wait for. It makes nothing durable.
+  virtual int StartWriteback(int fd, off_t from, off_t length);
 };
 
 // The real calls.

@@ -521,6 +521,17 @@ bool CopyRefused(int error) {
          error == EOPNOTSUPP || error == EBADF;
 }
 
+// The errors with which sync_file_range says it cannot be had here (no such
+// call, a file it does not take): the sync that follows does the work then.
+bool WritebackUnavailable(int error) {
+  return error == ENOSYS || error == EINVAL || error == ESPIPE;
+}
+
+// A copy goes in pieces of this size, the writing of each to the device
+// started as soon as it is copied, so that the device writes while the next
+// piece is copied and the sync after the copy waits for the last piece only.
+constexpr off_t kCopyPiece = off_t{8} << 20;
+
 }  // namespace
 
 // copy_file_range will not write to a descriptor open for appending, so
@@ -538,13 +549,29 @@ bool TextFile::AppendCopy(int from, off_t length) {
   Check(io_);
   off_t from_at = 0;
   off_t to_at = end;
+  off_t written_back = end;  // where the writeback not yet started begins
+  bool write_back = true;
   int error = 0;
   while (from_at < length) {
     const ssize_t copied = host_.CopyRange(
-        from, &from_at, fd_, &to_at, static_cast<size_t>(length - from_at));
-    if (copied > 0) continue;
-    error = copied < 0 ? static_cast<int>(-copied) : EIO;  // 0: cut short
-    break;
+        from, &from_at, fd_, &to_at,
+        static_cast<size_t>(std::min(length - from_at, kCopyPiece)));
+    if (copied <= 0) {
+      error = copied < 0 ? static_cast<int>(-copied) : EIO;  // 0: cut short
+      break;
+    }
+    if (write_back &&
+        (to_at - written_back >= kCopyPiece || from_at == length)) {
+      const int started =
+          host_.StartWriteback(fd_, written_back, to_at - written_back);
+      written_back = to_at;
+      if (started < 0 && WritebackUnavailable(-started)) {
+        write_back = false;
+      } else if (started < 0) {
+        error = -started;
+        break;
+      }
+    }
   }
   const int flagged = host_.SetStatusFlags(fd_, O_APPEND);
   const bool refused = error != 0 && from_at == 0 && CopyRefused(error);

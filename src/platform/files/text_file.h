@@ -125,7 +125,8 @@ class TextFile {
 
   // For a file open for appending, under the caller's lock: appends the
   // first `length` bytes of the open file `from` by a copy in the kernel,
-  // so that they do not pass through this program. False, with nothing
+  // so that they do not pass through this program, starting the device's
+  // writing of them as they go (for a sync to follow). False, with nothing
   // written, where the kernel will not copy between the two files (another
   // file system, or one without such copies): the caller writes them the
   // plain way then. Checked otherwise.

@@ -1,12 +1,15 @@
 // Appending the bytes of another open file by a copy in the kernel: the
 // bytes held go first, the copy lands at the end, later writes append
-// again, a refusal writes nothing, and a failure is checked.
+// again, a refusal writes nothing, and a failure is checked; the device's
+// writing of each piece copied is started at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files/text_file.h"
 #include "support/faulty_file_host.h"
@@ -27,6 +30,31 @@ class CopyFailingHost : public FaultyFileHost {
     return -error_;
   }
   int copies = 0;
+
+ private:
+  int error_;
+};
+
+// Notes the ranges of the copies and of the writebacks started, and gives
+// the writebacks `error` (0: the real call).
+class WritebackRecordingHost : public FaultyFileHost {
+ public:
+  explicit WritebackRecordingHost(int error) : error_(error) {}
+  ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
+                    size_t size) override {
+    const off_t at = *to_at;
+    const ssize_t copied =
+        FaultyFileHost::CopyRange(from, from_at, to, to_at, size);
+    if (copied > 0) copies.emplace_back(at, copied);
+    return copied;
+  }
+  int StartWriteback(int fd, off_t from, off_t length) override {
+    writebacks.emplace_back(from, length);
+    if (error_ != 0) return -error_;
+    return FaultyFileHost::StartWriteback(fd, from, length);
+  }
+  std::vector<std::pair<off_t, off_t>> copies;
+  std::vector<std::pair<off_t, off_t>> writebacks;
 
  private:
   int error_;
@@ -107,6 +135,53 @@ TEST_F(AppendCopyTest, ASourceShorterThanTheLengthIsAFailure) {
   TextFile file(PosixFileHost(), io_, "a.dat");
   file.Append();
   EXPECT_NE(FailureOf([&] { file.AppendCopy(Source("abc"), 10); }), 0);
+}
+
+// A copy of more than one piece (8 MiB) starts the writeback of each piece
+// as it is copied, the ranges following one another from the old end to the
+// new one. Where the call cannot be had, the copy goes on without it; a
+// writeback that fails is checked as a failed write.
+TEST_F(AppendCopyTest, StartsTheWritebackOfEachPieceCopied) {
+  constexpr off_t kPiece = off_t{8} << 20;
+  const std::string staged(static_cast<size_t>(kPiece + kPiece / 2), 'x');
+  const struct {
+    int error;
+    int failure;
+    size_t writebacks;
+  } cases[] = {
+      {0, 0, 2},      {ENOSYS, 0, 1}, {EINVAL, 0, 1},
+      {ESPIPE, 0, 1}, {EIO, 101, 1},  {ENOSPC, 101, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    folder_.Write("a.dat", "old\r\n");
+    WritebackRecordingHost host(c.error);
+    TextFile file(host, io_, "a.dat");
+    file.Append();
+    EXPECT_EQ(FailureOf([&] {
+                file.AppendCopy(Source(staged),
+                                static_cast<off_t>(staged.size()));
+              }),
+              c.failure);
+    EXPECT_EQ(host.writebacks.size(), c.writebacks);
+    if (c.failure == 0) {
+      file.Close();
+      EXPECT_EQ(folder_.Read("a.dat"), "old\r\n" + staged);
+    }
+    // Each writeback covers what was copied since the one before.
+    off_t at = 5;
+    for (const auto& [from, length] : host.writebacks) {
+      EXPECT_EQ(from, at);
+      EXPECT_LE(length, kPiece);
+      at += length;
+    }
+    if (c.writebacks == 2) {
+      EXPECT_EQ(at, 5 + static_cast<off_t>(staged.size()));
+      EXPECT_EQ(host.copies.size(), 2u);
+    }
+    ::close(source_);
+    source_ = -1;
+  }
 }
 
 }  // namespace
