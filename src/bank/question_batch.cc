@@ -56,16 +56,19 @@ void StagedLines::Open() {
   fd_ = fd;
 }
 
-void StagedLines::Spill() {
+void StagedLines::WriteOut(const char* bytes, size_t size) {
   if (fd_ < 0) Open();
   size_t done = 0;
-  while (done < used_) {
-    const ssize_t written =
-        host_.Write(fd_, buffer_.data() + done, used_ - done);
+  while (done < size) {
+    const ssize_t written = host_.Write(fd_, bytes + done, size - done);
     if (written <= 0) Fail(written < 0 ? static_cast<int>(-written) : ENOSPC);
     done += static_cast<size_t>(written);
   }
-  spilled_ += static_cast<off_t>(used_);
+  spilled_ += static_cast<off_t>(size);
+}
+
+void StagedLines::Spill() {
+  WriteOut(buffer_.data(), used_);
   used_ = 0;
 }
 
@@ -87,6 +90,34 @@ void StagedLines::Add(std::initializer_list<std::string_view> parts) {
   at[1] = '\n';
   used_ += size;
   ++lines_;
+}
+
+void StagedLines::AddMade(std::string_view bytes, int64_t lines) {
+  if (used_ + bytes.size() > buffer_.size()) {
+    if (used_ > 0) Spill();
+    if (bytes.size() >= kStageBuffer) {
+      WriteOut(bytes.data(), bytes.size());
+      lines_ += lines;
+      return;
+    }
+    if (buffer_.size() < kStageBuffer) buffer_.resize(kStageBuffer);
+  }
+  if (!bytes.empty())
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+  lines_ += lines;
+}
+
+void MadeLines::Add(std::initializer_list<std::string_view> parts) {
+  for (const std::string_view part : parts) bytes_.append(part);
+  bytes_.append("\r\n");
+  ++lines_;
+}
+
+void MadeBatch::Clear() {
+  true_false.Clear();
+  multiple_choice.Clear();
+  for (MadeLines& lines : choices_by_count) lines.Clear();
 }
 
 void StagedLines::CopyTo(TextFile& file) {
@@ -135,22 +166,23 @@ void QuestionBatch::Add(const MultipleChoiceQuestion& question) {
 }
 
 void QuestionBatch::AddTrueFalse(char answer, std::string_view text) {
-  const char head[] = {answer, ' '};
-  true_false_.Add({std::string_view(head, 2), text});
+  AddTrueFalseLines(answer, text, true_false_);
 }
 
 void QuestionBatch::AddMultipleChoice(char answer, std::string_view text,
                                       std::span<const std::string> choices) {
-  const size_t count = choices.size();
-  if (count >= 3 && count <= 5) {
-    const char head[] = {static_cast<char>('0' + count), ' ', answer, ' '};
-    multiple_choice_.Add({std::string_view(head, 4), text});
-    for (const std::string& choice : choices) choices_[count - 3].Add(choice);
-    return;
+  AddMultipleChoiceLines(answer, text, choices, multiple_choice_,
+                         std::span<StagedLines, 3>(choices_));
+}
+
+void QuestionBatch::AddMade(const MadeBatch& made) {
+  true_false_.AddMade(made.true_false.bytes(), made.true_false.lines());
+  multiple_choice_.AddMade(made.multiple_choice.bytes(),
+                           made.multiple_choice.lines());
+  for (size_t i = 0; i < choices_.size(); ++i) {
+    choices_[i].AddMade(made.choices_by_count[i].bytes(),
+                        made.choices_by_count[i].lines());
   }
-  const std::string head =
-      std::to_string(count) + " " + std::string(1, answer) + " ";
-  multiple_choice_.Add({head, text});
 }
 
 int64_t QuestionBatch::Count(QuestionKind kind) const {

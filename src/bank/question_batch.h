@@ -43,6 +43,9 @@ class StagedLines {
   // The parts of one line, then CR LF.
   void Add(std::initializer_list<std::string_view> parts);
   void Add(std::string_view line) { Add({line}); }
+  // Lines already made (MadeLines), `lines` of them: copied once, straight
+  // into the file when they are more than the buffer holds.
+  void AddMade(std::string_view bytes, int64_t lines);
   int64_t lines() const { return lines_; }
   // Appends every staged byte to `file` (open for appending, flushed when
   // it returns): by a copy in the kernel from the temporary file where it
@@ -52,6 +55,7 @@ class StagedLines {
  private:
   void Open();
   void Spill();
+  void WriteOut(const char* bytes, size_t size);
   void Fail(int error);
 
   FileHost& host_;
@@ -61,6 +65,66 @@ class StagedLines {
   size_t used_ = 0;
   off_t spilled_ = 0;  // bytes in the file
   int64_t lines_ = 0;
+};
+
+// Lines made in memory as StagedLines stages them (the parts, then CR LF),
+// for a thread that does no file I/O.
+class MadeLines {
+ public:
+  void Add(std::initializer_list<std::string_view> parts);
+  std::string_view bytes() const { return bytes_; }
+  int64_t lines() const { return lines_; }
+  // Empties it; its room is kept.
+  void Clear() {
+    bytes_.clear();
+    lines_ = 0;
+  }
+
+ private:
+  std::string bytes_;
+  int64_t lines_ = 0;
+};
+
+// The bank lines of a true/false question, and those of a multiple-choice
+// question and its choices (the choice lines by count: 3, 4, 5), added to
+// StagedLines or MadeLines: the one way a batch's lines are made.
+template <typename Lines>
+void AddTrueFalseLines(char answer, std::string_view text, Lines& questions) {
+  const char head[] = {answer, ' '};
+  questions.Add({std::string_view(head, 2), text});
+}
+template <typename Lines>
+void AddMultipleChoiceLines(char answer, std::string_view text,
+                            std::span<const std::string> choices,
+                            Lines& questions, std::span<Lines, 3> by_count) {
+  const size_t count = choices.size();
+  if (count >= 3 && count <= 5) {
+    const char head[] = {static_cast<char>('0' + count), ' ', answer, ' '};
+    questions.Add({std::string_view(head, 4), text});
+    for (const std::string& choice : choices) by_count[count - 3].Add({choice});
+    return;
+  }
+  const std::string head =
+      std::to_string(count) + " " + std::string(1, answer) + " ";
+  questions.Add({head, text});
+}
+
+// A batch's lines made in memory, to be added to a QuestionBatch as a
+// whole (QuestionBatch::AddMade).
+struct MadeBatch {
+  void AddTrueFalse(char answer, std::string_view text) {
+    AddTrueFalseLines(answer, text, true_false);
+  }
+  void AddMultipleChoice(char answer, std::string_view text,
+                         std::span<const std::string> choices) {
+    AddMultipleChoiceLines(answer, text, choices, multiple_choice,
+                           std::span<MadeLines, 3>(choices_by_count));
+  }
+  void Clear();
+
+  MadeLines true_false;
+  MadeLines multiple_choice;
+  std::array<MadeLines, 3> choices_by_count;  // 3, 4, 5 choices
 };
 
 // The codes a committed kind's questions got: `count` codes from `first`.
@@ -84,6 +148,8 @@ class QuestionBatch {
   void AddTrueFalse(char answer, std::string_view text);
   void AddMultipleChoice(char answer, std::string_view text,
                          std::span<const std::string> choices);
+  // Lines made elsewhere, added after those staged.
+  void AddMade(const MadeBatch& made);
   int64_t Count(QuestionKind kind) const;
 
   // Adds the staged questions of `kind` at the end of the bank of the

@@ -33,9 +33,11 @@ int ChoiceLetter(std::string_view line) {
   return letter >= 'a' && letter <= 'z' ? letter - 'a' : -1;
 }
 
+constexpr std::string_view kAnswerMark = "answer:";
+
 // "ANSWER:" in any case, as teachers type it.
 bool StartsWithAnswerMark(std::string_view line) {
-  constexpr std::string_view kMark = "answer:";
+  constexpr std::string_view kMark = kAnswerMark;
   if (line.size() < kMark.size()) return false;
   for (size_t i = 0; i < kMark.size(); ++i) {
     if (AsciiLower(line[i]) != kMark[i]) {
@@ -62,6 +64,22 @@ int AnswerLetter(std::string_view line) {
 class AikenReader final : public LineFormatReader {
  public:
   explicit AikenReader(QuestionSink& into) : into_(into) {}
+
+  bool Settled() const override { return AtLineStart() && state_ == kOutside; }
+  std::unique_ptr<FormatReader> Fork(QuestionSink& into,
+                                     int lines_before) const override {
+    auto fork = std::make_unique<AikenReader>(into);
+    fork->ContinueAfter(lines_before);
+    return fork;
+  }
+  // An ANSWER line ends a question whatever came before it, an overlong
+  // line included; a blank line does not (one inside a question is passed
+  // over).
+  std::unique_ptr<RecordCutter> MakeCutter() const override {
+    return std::make_unique<LineCutter>(LineCutter::Rule{
+        kAnswerMark.size(), kAnswerMark.size(),
+        [](char c, size_t at) { return AsciiLower(c) == kAnswerMark[at]; }});
+  }
 
  private:
   void Line(std::string_view line, int number) override {

@@ -108,6 +108,11 @@ void BankImport::Stage(const ExchangeQuestion& question) {
   }
 }
 
+void BankImport::StageMade(const MadeBatch& made, size_t questions) {
+  staged_ += questions;
+  batch_.AddMade(made);
+}
+
 void BankImport::Commit(AddedCodes& added) {
   batch_.Commit(QuestionKind::kTrueFalse, added.true_false);
   batch_.Commit(QuestionKind::kMultipleChoice, added.multiple_choice);

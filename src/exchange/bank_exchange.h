@@ -51,6 +51,8 @@ class BankImport {
   BankImport(FileHost& host, IoStatus& io) : batch_(host, io) {}
 
   void Stage(const ExchangeQuestion& question);
+  // Lines made elsewhere for `questions` questions, staged after the rest.
+  void StageMade(const MadeBatch& made, size_t questions);
   size_t staged() const { return staged_; }
   // `added` grows as each kind's commit completes, so that it tells what
   // was added when a failure (a RuntimeError) or an end request

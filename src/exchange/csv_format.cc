@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/csv_cutter.h"
+
 namespace talno {
 namespace {
 
@@ -119,6 +121,16 @@ class RecordSplitter {
     Scan(mark_.Finish(), on_record);
     if (state_ == kQuoted) Fail("a quoted field is not closed");
     if (started_) Emit(on_record);
+  }
+  // Whether it is between records (past the front of the file).
+  bool BetweenRecords() const {
+    return mark_.done() && !started_ && !lf_ends_last_;
+  }
+  int lines() const { return line_ - 1; }
+  void ContinueAfter(int lines_before) {
+    mark_.SetDone();
+    line_ = lines_before + 1;
+    Reset();
   }
 
  private:
@@ -334,6 +346,12 @@ class RowReader {
 
   // A first record with a field named "kind" is the header. False when it
   // lacks a column the rows need (refused at its line).
+  // The columns another reader found in the header row.
+  void UseColumnsOf(const RowReader& other) {
+    positions_ = other.positions_;
+    width_ = other.width_;
+  }
+
   bool Header(const Record& record, bool& is_header) {
     is_header = false;
     for (const CsvField& field : record.fields) {
@@ -465,6 +483,20 @@ class CsvReader final : public FormatReader {
   }
   void Finish() override {
     records_.Finish([this](const Record& record) { Take(record); });
+  }
+  bool Settled() const override { return !first_ && records_.BetweenRecords(); }
+  int LinesRead() const override { return records_.lines(); }
+  std::unique_ptr<FormatReader> Fork(QuestionSink& into,
+                                     int lines_before) const override {
+    auto fork = std::make_unique<CsvReader>(into);
+    fork->rows_.UseColumnsOf(rows_);
+    fork->first_ = false;
+    fork->stopped_ = stopped_;
+    fork->records_.ContinueAfter(lines_before);
+    return fork;
+  }
+  std::unique_ptr<RecordCutter> MakeCutter() const override {
+    return MakeCsvCutter();
   }
 
  private:

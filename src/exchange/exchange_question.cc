@@ -1,5 +1,6 @@
 #include "exchange/exchange_question.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -314,6 +315,54 @@ size_t PrintableAsciiRun(std::string_view text) {
     ++i;
   }
   return i;
+}
+
+size_t LineCutter::Scan(std::string_view bytes) {
+  size_t last = std::string_view::npos;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const void* lf = std::memchr(bytes.data() + i, '\n', bytes.size() - i);
+    const size_t end =
+        lf == nullptr
+            ? bytes.size()
+            : static_cast<size_t>(static_cast<const char*>(lf) - bytes.data());
+    const size_t take = std::min(end - i, rule_.prefix - seen_);
+    for (size_t k = 0; ok_ && k < take; ++k) {
+      ok_ = rule_.byte_ok(bytes[i + k], seen_ + k);
+    }
+    seen_ += take;
+    if (lf == nullptr) break;
+    if (ok_ && seen_ >= rule_.least) last = end + 1;
+    Restart();
+    i = end + 1;
+  }
+  return last;
+}
+
+bool LineCutter::Ends(std::string_view line) const {
+  const size_t take = std::min(line.size(), rule_.prefix);
+  if (take < rule_.least) return false;
+  for (size_t k = 0; k < take; ++k) {
+    if (!rule_.byte_ok(line[k], k)) return false;
+  }
+  return true;
+}
+
+size_t LineCutter::LastBoundary(std::string_view bytes) {
+  Restart();
+  const char* const at = bytes.data();
+  const void* lf = ::memrchr(at, '\n', bytes.size());
+  while (lf != nullptr) {
+    const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - at);
+    const void* before = ::memrchr(at, '\n', end);
+    const size_t start =
+        before == nullptr
+            ? 0
+            : static_cast<size_t>(static_cast<const char*>(before) - at) + 1;
+    if (Ends(bytes.substr(start, end - start))) return end + 1;
+    lf = before;
+  }
+  return std::string_view::npos;
 }
 
 bool IsSpaceOnly(std::string_view text) {

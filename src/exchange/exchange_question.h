@@ -52,6 +52,25 @@ class QuestionSink {
   ~QuestionSink() = default;
 };
 
+// Finds where a format's records end in a file's bytes: the points where
+// its reader is between two records, so that the file can be cut there and
+// its parts read apart. It may pass over such points (then the parts are
+// only larger), never take another one.
+class RecordCutter {
+ public:
+  virtual ~RecordCutter() = default;
+  // Starts afresh, at a point where the reader is between records.
+  virtual void Restart() = 0;
+  // Reads on through `bytes`, which follow those read since Restart: the
+  // offset in `bytes` just past the last such point in them, or npos.
+  virtual size_t Scan(std::string_view bytes) = 0;
+  // The same for bytes that begin at such a point, read as a whole.
+  virtual size_t LastBoundary(std::string_view bytes) {
+    Restart();
+    return Scan(bytes);
+  }
+};
+
 // A reader of one format, fed its file in pieces of any size (a piece may
 // end inside a line or a character); Finish after the last.
 class FormatReader {
@@ -59,6 +78,19 @@ class FormatReader {
   virtual ~FormatReader() = default;
   virtual void Feed(std::string_view bytes) = 0;
   virtual void Finish() = 0;
+
+  // For reading the later parts of a file on other threads. Whether the
+  // reader is between records with what it read before settled (the byte
+  // order mark passed, a CSV file's header row read), so that Fork can
+  // carry it.
+  virtual bool Settled() const = 0;
+  // The lines read so far.
+  virtual int LinesRead() const = 0;
+  // A reader in the state a Settled one has, that sends what it reads to
+  // `into` and counts lines on from `lines_before`.
+  virtual std::unique_ptr<FormatReader> Fork(QuestionSink& into,
+                                             int lines_before) const = 0;
+  virtual std::unique_ptr<RecordCutter> MakeCutter() const = 0;
 };
 
 // What a reader makes of a whole file, kept in memory: for tests, and for
@@ -149,6 +181,13 @@ class ByteOrderMarkFilter {
   // the start of a mark is held back (Finish gives it).
   std::string_view Pass(std::string_view bytes);
   std::string_view Finish();
+  // Whether the front of the file has been seen; and the state of one that
+  // has, for a reader of a later part.
+  bool done() const { return done_; }
+  void SetDone() {
+    held_.clear();
+    done_ = true;
+  }
 
  private:
   std::string held_;
@@ -191,6 +230,15 @@ class LineSplitter {
     if (!partial_.empty()) on_line(Capped(line), ++number_);
     partial_.clear();
   }
+  // Whether it is at the start of a line, past the front of the file.
+  bool AtLineStart() const { return mark_.done() && partial_.empty(); }
+  int lines() const { return number_; }
+  // Goes on as if `lines_before` lines had been read.
+  void ContinueAfter(int lines_before) {
+    mark_.SetDone();
+    partial_.clear();
+    number_ = lines_before;
+  }
 
  private:
   static std::string_view Capped(std::string_view line) {
@@ -224,13 +272,45 @@ class LineFormatReader : public FormatReader {
         [this](std::string_view line, int number) { Line(line, number); });
     End();
   }
+  int LinesRead() const final { return lines_.lines(); }
 
  protected:
   virtual void Line(std::string_view line, int number) = 0;
   virtual void End() = 0;
+  bool AtLineStart() const { return lines_.AtLineStart(); }
+  void ContinueAfter(int lines_before) { lines_.ContinueAfter(lines_before); }
 
  private:
   LineSplitter lines_;
+};
+
+// The cutter of a line-by-line format whose reader is between records
+// after a line that a rule on its first bytes tells: each of its first
+// `prefix` bytes (or all, when it is shorter) passes `byte_ok`, and it has
+// at least `least` of them. A line counts as its bytes before the LF.
+class LineCutter final : public RecordCutter {
+ public:
+  struct Rule {
+    size_t prefix;
+    size_t least;
+    bool (*byte_ok)(char c, size_t at);
+  };
+  explicit LineCutter(Rule rule) : rule_(rule) {}
+
+  void Restart() override {
+    seen_ = 0;
+    ok_ = true;
+  }
+  size_t Scan(std::string_view bytes) override;
+  // From the end backward, looking at the last lines only.
+  size_t LastBoundary(std::string_view bytes) override;
+
+ private:
+  bool Ends(std::string_view line) const;
+
+  Rule rule_;
+  size_t seen_ = 0;  // bytes of the line so far, at most rule_.prefix
+  bool ok_ = true;   // they pass the rule
 };
 
 // The length of the run of printable ASCII (32 to 126) at the front of

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exchange/bank_exchange.h"
+#include "exchange/chunked_reading.h"
 #include "exchange/exchange_question.h"
 #include "exchange/exchange_report.h"
 #include "exchange/export_out.h"
@@ -148,7 +149,7 @@ std::string FileError(int error) {
 
 // What an import found in its file: each refusal is told as it is found,
 // each question the bank can hold is staged.
-class StagingSink final : public QuestionSink {
+class StagingSink final : public PartSink {
  public:
   StagingSink(const std::string& file, BankImport& import)
       : file_(file), import_(import) {}
@@ -156,6 +157,11 @@ class StagingSink final : public QuestionSink {
   void Take(const ExchangeQuestion& question) override {
     replaced_ += static_cast<size_t>(question.replaced);
     import_.Stage(question);
+  }
+  void TakeMade(const MadeBatch& made, size_t questions,
+                size_t replaced) override {
+    replaced_ += replaced;
+    import_.StageMade(made, questions);
   }
   void Refuse(Refusal&& refusal) override {
     Tell(RefusalLine(file_, refusal));
@@ -281,17 +287,18 @@ int RunImport(int argc, char* argv[]) {
   StagingSink sink(file, import);
   AddedCodes added;
   try {
-    const std::unique_ptr<FormatReader> reader = format->make_reader(sink);
+    ChunkedReader reader(format->make_reader, sink,
+                         ChunkedOptionsForThisMachine());
     const int error = ReadFileInPieces(file, [&](std::string_view piece) {
       HonourEndRequest();
-      reader->Feed(piece);
+      reader.Feed(piece);
     });
     if (error != 0) {
       Tell("talno import: " + file + ": " + FileError(error));
       return error == kNotRegularFile ? kFileAccessDenied
                                       : CodeForErrno(error, false);
     }
-    reader->Finish();
+    reader.Finish();
     if (sink.refused() > 0 && !arguments.skip_invalid) {
       const int failed =
           Say("import", NothingAddedLine(sink.refused(), import.staged()));
