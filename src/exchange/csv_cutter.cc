@@ -1,27 +1,129 @@
 #include "exchange/csv_cutter.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "platform/files/line_scan.h"
 
 namespace talno {
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
+constexpr size_t kBlock = 64;
+
+// One bit a lane where `hits` is set.
+uint64_t LaneBits(line_scan::Lanes hits) {
+#if defined(__SSE2__)
+  __m128i packed;
+  std::memcpy(&packed, &hits, sizeof packed);
+  return static_cast<uint16_t>(_mm_movemask_epi8(packed));
+#else
+  uint64_t bits = 0;
+  for (size_t lane = 0; lane < sizeof(hits); ++lane) {
+    if (hits[lane] != 0) bits |= uint64_t{1} << lane;
+  }
+  return bits;
+#endif
+}
+
+// Of the 64 bytes at `at`, one bit a byte: the double quotes, the LFs, and
+// the bytes that end a plain field (comma, CR, LF).
+struct BlockBits {
+  uint64_t quotes = 0;
+  uint64_t lfs = 0;
+  uint64_t stops = 0;
+};
+BlockBits BitsOf(const char* at) {
+  using line_scan::Lanes;
+  BlockBits bits;
+  for (size_t k = 0; k < kBlock; k += sizeof(Lanes)) {
+    const Lanes bytes = line_scan::Load(at + k);
+    const auto lf = (Lanes)(bytes == '\n');
+    bits.quotes |= LaneBits((Lanes)(bytes == '"')) << k;
+    bits.lfs |= LaneBits(lf) << k;
+    bits.stops |= LaneBits(lf | (Lanes)(bytes == ',') | (Lanes)(bytes == '\r'))
+                  << k;
+  }
+  return bits;
+}
+
+// Bit k set when an odd number of the bits up to k are.
+uint64_t PrefixParity(uint64_t bits) {
+  for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+  return bits;
+}
+
+bool EndsField(char c) {
+  return c == '"' || c == ',' || c == '\r' || c == '\n';
+}
 
 class CsvCutter final : public RecordCutter {
  public:
   void Restart() override {
     state_ = kFieldStart;
-    record_start_ = true;
     lf_ends_last_ = false;
   }
 
   size_t Scan(std::string_view bytes) override {
     size_t last = kNone;
     size_t i = 0;
-    const size_t size = bytes.size();
+    while (i < bytes.size()) {
+      // A block with a byte after it, so that a quote at its end can be
+      // told; a block whose quotes do not all follow the common forms is
+      // read byte by byte.
+      if (bytes.size() - i > kBlock && !lf_ends_last_ && state_ != kQuoteSeen &&
+          state_ != kSkipping && Block(bytes.data() + i, i, last)) {
+        i += kBlock;
+        continue;
+      }
+      i = Bytes(bytes, i, std::min(bytes.size(), i + kBlock), last);
+    }
+    return last;
+  }
+
+ private:
+  enum State { kFieldStart, kPlain, kQuoted, kQuoteSeen, kSkipping };
+
+  // The 64 bytes at `at` (`offset` into the scan) by their quotes' parity:
+  // false, and nothing changed, when a quote there is not one that opens a
+  // field where a field starts, is doubled, or closes a field before a
+  // comma, a quote or a line end (the reader's errors, whose rest of line
+  // it passes over).
+  bool Block(const char* at, size_t offset, size_t& last) {
+    const auto [quotes, lfs, stops] = BitsOf(at);
+    const bool inside = state_ == kQuoted;
+    // Bit k: inside a quoted field after byte k, and before it.
+    const uint64_t after = PrefixParity(quotes) ^ (inside ? ~uint64_t{0} : 0);
+    const uint64_t before = (after << 1) | (inside ? 1 : 0);
+    const uint64_t opening = quotes & ~before;
+    const uint64_t closing = quotes & before;
+    const uint64_t field_starts =
+        ((stops | closing) << 1) | (state_ == kFieldStart ? 1 : 0);
+    const uint64_t field_ends = ((stops | quotes) >> 1) |
+                                (EndsField(at[kBlock]) ? uint64_t{1} << 63 : 0);
+    if ((opening & ~field_starts) != 0 || (closing & ~field_ends) != 0) {
+      return false;
+    }
+    if (const uint64_t ends = lfs & ~after; ends != 0) {
+      last = offset + static_cast<size_t>(64 - std::countl_zero(ends));
+    }
+    const uint64_t top = uint64_t{1} << 63;
+    if ((after & top) != 0) {
+      state_ = kQuoted;
+    } else {
+      // After a closing quote the next byte is one that a field start
+      // reads as the quote-seen state would.
+      state_ = ((stops | closing) & top) != 0 ? kFieldStart : kPlain;
+    }
+    return true;
+  }
+
+  // The reader's states byte by byte over [i, end).
+  size_t Bytes(std::string_view bytes, size_t i, size_t end, size_t& last) {
     const char* const at = bytes.data();
-    while (i < size) {
+    while (i < end) {
       if (lf_ends_last_) {
         lf_ends_last_ = false;
         if (at[i] == '\n') {
@@ -29,21 +131,8 @@ class CsvCutter final : public RecordCutter {
           continue;
         }
       }
-      if (record_start_ && state_ == kFieldStart) {
-        // The common row: no double quote before its LF, so every CR and
-        // LF in it ends a record and the LF leaves none begun.
-        const void* lf = std::memchr(at + i, '\n', size - i);
-        if (lf != nullptr) {
-          const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - at);
-          if (std::memchr(at + i, '"', end - i) == nullptr) {
-            last = i = end + 1;
-            continue;
-          }
-        }
-      }
       switch (state_) {
         case kFieldStart:
-          record_start_ = false;
           if (at[i] == '"') {
             state_ = kQuoted;
             ++i;
@@ -52,8 +141,8 @@ class CsvCutter final : public RecordCutter {
           }
           break;
         case kPlain: {
-          while (i < size && !IsPlainStop(at[i])) ++i;
-          if (i == size) break;
+          while (i < end && !EndsField(at[i])) ++i;
+          if (i == end) break;
           const char c = at[i++];
           if (c == ',') {
             state_ = kFieldStart;
@@ -65,9 +154,9 @@ class CsvCutter final : public RecordCutter {
           break;
         }
         case kQuoted: {
-          const void* quote = std::memchr(at + i, '"', size - i);
+          const void* quote = std::memchr(at + i, '"', end - i);
           if (quote == nullptr) {
-            i = size;
+            i = end;
             break;
           }
           i = static_cast<size_t>(static_cast<const char*>(quote) - at) + 1;
@@ -88,33 +177,24 @@ class CsvCutter final : public RecordCutter {
           break;
         }
         case kSkipping:
-          while (i < size && at[i] != '\r' && at[i] != '\n') ++i;
-          if (i == size) break;
+          while (i < end && at[i] != '\r' && at[i] != '\n') ++i;
+          if (i == end) break;
           EndRecord(at[i], i + 1, last);
           ++i;
           break;
       }
     }
-    return last;
-  }
-
- private:
-  enum State { kFieldStart, kPlain, kQuoted, kQuoteSeen, kSkipping };
-
-  static bool IsPlainStop(char c) {
-    return c == ',' || c == '"' || c == '\r' || c == '\n';
+    return i;
   }
 
   // A record ends at `c`; `after` is just past it.
   void EndRecord(char c, size_t after, size_t& last) {
     state_ = kFieldStart;
-    record_start_ = true;
     lf_ends_last_ = c == '\r';
     if (c == '\n') last = after;
   }
 
   State state_ = kFieldStart;
-  bool record_start_ = true;  // no byte of the record read yet
   bool lf_ends_last_ = false;  // a CR ended the last record
 };
 

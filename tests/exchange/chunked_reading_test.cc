@@ -141,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "tf,2,T,\"ab\"c,\"\ntf,3,F,fine,,,,,\n"
                       "tf,4,T,a\"b\ntf,5,T,\"x\ny\",,,,,\ntf,6,F,z,,,,,\n"
                       "tf,7,T,\"q\"\" \"\" \",,,,,\r\n"},
+        PartsCase{"TextAfterAClosingQuoteThenAQuotedLineBreak",
+                  MakeCsvReader,
+                  std::string(kCsvHeader) +
+                      "tf,1,T,\"ab\"c,\"d\n\"x\ny,\"" + std::string(90, 'z') +
+                      "\",,,,\ntf,2,F,fine,,,,,\n"},
+        PartsCase{"StrayQuoteThenAQuotedLineBreak", MakeCsvReader,
+                  std::string(kCsvHeader) + "tf,1,T,a\"b\n\",x\ny,\"" +
+                      std::string(90, 'z') + "\",,\ntf,2,F,fine,,,,,\n"},
+        PartsCase{"StrayQuoteAtABlockEdge", MakeCsvReader,
+                  std::string(kCsvHeader) + "tf,1,T," + std::string(57, 'p') +
+                      "\"q\n\",x\ny,\"" + std::string(90, 'z') +
+                      "\",,\ntf,2,F,fine,,,,,\n"},
         PartsCase{"LoneCarriageReturns", MakeCsvReader,
                   "kind,answer,question\rtf,T,one\rtf,F,\"two\"\r\r\n"
                   "\"tf\",T,three\n\rtf,F,four"},
