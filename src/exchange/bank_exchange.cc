@@ -1,6 +1,7 @@
 #include "exchange/bank_exchange.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,25 +14,24 @@ namespace talno {
 namespace {
 
 // The bank keeps a blank between the answer letter and the text as typed;
-// it is dropped. The record's strings keep their room from one question to
-// the next.
-void SetText(std::string_view text, ExchangeQuestion& out) {
+// it is dropped.
+std::string_view Typed(std::string_view text) {
   if (text.starts_with(' ')) text.remove_prefix(1);
-  out.text.assign(text);
+  return text;
 }
 
-bool ReadTrueFalse(FileHost& host, IoStatus& io, const EachQuestion& each) {
+bool ReadTrueFalse(FileHost& host, IoStatus& io, const EachQuestionView& each) {
   TextFile bank(host, io, kTrueFalseQuestionFile);
   if (!bank.TryReset()) return false;
   // A start-over by another program waits until the whole bank is read.
   FileLock lock(bank, FileLock::Mode::kShared);
   TrueFalseQuestion held;
   TrueFalseView question;
-  ExchangeQuestion out;
+  BankQuestionView out;
   out.kind = QuestionKind::kTrueFalse;
   for (int code = 1; ViewNextTrueFalseQuestion(bank, held, question); ++code) {
     out.answer = question.answer;
-    SetText(question.text, out);
+    out.text = Typed(question.text);
     out.code = code;
     each(out);
   }
@@ -41,7 +41,7 @@ bool ReadTrueFalse(FileHost& host, IoStatus& io, const EachQuestion& each) {
 }
 
 bool ReadMultipleChoice(FileHost& host, IoStatus& io,
-                        const EachQuestion& each) {
+                        const EachQuestionView& each) {
   MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(host, io);
   if (!bank.questions.TryReset()) return false;
   // As a lookup does: another program starting the bank over waits until
@@ -50,29 +50,16 @@ bool ReadMultipleChoice(FileHost& host, IoStatus& io,
   for (TextFile& choices : bank.choices) choices.Reset();
   MultipleChoiceQuestion held;
   MultipleChoiceView question;
-  ExchangeQuestion out;
+  BankQuestionView out;
   out.kind = QuestionKind::kMultipleChoice;
-  out.choices.reserve(5);
-  std::array<std::string, 5> spare;
   for (int code = 1; ViewNextMultipleChoiceQuestion(bank, held, question);
        ++code) {
     out.answer = question.answer;
-    SetText(question.text, out);
+    out.text = Typed(question.text);
     out.code = code;
-    // Strings the count leaves unused wait in `spare`, so that none is
-    // made anew: each keeps its room from one question to the next.
     const int count = question.choice_count;
-    const size_t wanted = count >= 3 && count <= 5 ? count : 0;
-    while (out.choices.size() > wanted) {
-      spare[out.choices.size() - 1].swap(out.choices.back());
-      out.choices.pop_back();
-    }
-    while (out.choices.size() < wanted) {
-      out.choices.push_back(std::move(spare[out.choices.size()]));
-    }
-    for (size_t i = 0; i < wanted; ++i) {
-      out.choices[i].assign(question.choices[i]);
-    }
+    out.choices = std::span<const std::string_view>(question.choices)
+                      .first(count >= 3 && count <= 5 ? count : 0);
     each(out);
   }
   lock.Release();
@@ -83,11 +70,42 @@ bool ReadMultipleChoice(FileHost& host, IoStatus& io,
 }  // namespace
 
 bool ReadBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
-              const EachQuestion& each) {
+              const EachQuestionView& each) {
   bool found = false;
   if (kinds.true_false) found |= ReadTrueFalse(host, io, each);
   if (kinds.multiple_choice) found |= ReadMultipleChoice(host, io, each);
   return found;
+}
+
+void RecordFiller::Fill(const BankQuestionView& view,
+                        ExchangeQuestion& record) {
+  record.kind = view.kind;
+  record.answer = view.answer;
+  record.code = view.code;
+  record.text.assign(view.text);
+  // Strings the count leaves unused wait in `spare_`, so that none is made
+  // anew.
+  std::vector<std::string>& choices = record.choices;
+  const size_t wanted = view.choices.size();
+  while (choices.size() > wanted) {
+    spare_[choices.size() - 1].swap(choices.back());
+    choices.pop_back();
+  }
+  if (choices.capacity() < wanted) choices.reserve(spare_.size());
+  while (choices.size() < wanted) {
+    choices.push_back(std::move(spare_[choices.size()]));
+  }
+  for (size_t i = 0; i < wanted; ++i) choices[i].assign(view.choices[i]);
+}
+
+bool ReadBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
+              const EachQuestion& each) {
+  RecordFiller filler;
+  ExchangeQuestion record;
+  return ReadBank(host, io, kinds, [&](const BankQuestionView& view) {
+    filler.Fill(view, record);
+    each(record);
+  });
 }
 
 BankContents ReadBank(FileHost& host, IoStatus& io, ExchangeKinds kinds) {

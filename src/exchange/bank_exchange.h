@@ -3,8 +3,12 @@
 #ifndef TALNO_EXCHANGE_BANK_EXCHANGE_H_
 #define TALNO_EXCHANGE_BANK_EXCHANGE_H_
 
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/question_batch.h"
@@ -20,11 +24,38 @@ struct ExchangeKinds {
   bool multiple_choice = true;
 };
 
+// A question of the bank as read: its texts are views of the read buffers,
+// valid only until the next question is read.
+struct BankQuestionView {
+  QuestionKind kind = QuestionKind::kTrueFalse;
+  char answer = 0;
+  int code = 0;
+  std::string_view text;  // without the blank after the answer letter
+  // The choices, a onward; none when the count the question line gives is
+  // not 3, 4 or 5.
+  std::span<const std::string_view> choices;
+};
+
 // Reads the chosen kinds by the bank's reading rules and hands each
 // question to `each`, true/false first, then multiple choice, each in code
-// order; the record handed over is reused for the next. False when no
-// question file of a chosen kind exists (the bank was never created); every
-// other failure is checked and ends the command with the run-time error.
+// order. False when no question file of a chosen kind exists (the bank was
+// never created); every other failure is checked and ends the command with
+// the run-time error.
+using EachQuestionView = std::function<void(const BankQuestionView&)>;
+bool ReadBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
+              const EachQuestionView& each);
+
+// Copies views into a record whose strings keep their room from one
+// question to the next, also when the count of choices changes.
+class RecordFiller {
+ public:
+  void Fill(const BankQuestionView& view, ExchangeQuestion& record);
+
+ private:
+  std::array<std::string, 5> spare_;  // the strings no choice uses now
+};
+
+// The same as records: the record handed over is reused for the next.
 using EachQuestion = std::function<void(const ExchangeQuestion&)>;
 bool ReadBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
               const EachQuestion& each);

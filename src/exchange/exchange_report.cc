@@ -5,6 +5,7 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_kind.h"
+#include "exchange/question_exporter.h"
 
 namespace talno {
 namespace {
@@ -49,81 +50,42 @@ std::optional<std::string> LeftOutLine(const ExchangeQuestion& question,
 
 namespace {
 
-// Writes each question `format` can hold and tells each one it cannot.
-class Exporter {
- public:
-  Exporter(const ExchangeFormat& format, ExportOut& out,
-           std::function<void(const std::string&)> left_out)
-      : format_(format), out_(out), left_out_(std::move(left_out)) {
-    if (format.write_header != nullptr) format.write_header(out);
-  }
-  // The texts' bytes are checked as they are written: the question is
-  // written where it can be taken back, and taken back if one is a control
-  // code. The other checks come first; a question that fails any is told
-  // with the reason LeftOutLine gives, the same as if all came first.
-  void Take(const ExchangeQuestion& question) {
-    const size_t most = MostWritten(question);
-    if (most > ExportOut::kMostHeld) return TakeCheckedFirst(question);
-    if (WhyShapeNotWritable(question) || (format_.why_cannot_hold != nullptr &&
-                                          format_.why_cannot_hold(question))) {
-      return left_out_(*LeftOutLine(question, format_));
-    }
-    const size_t held = out_.Hold(most);
-    out_.ForgetControlCodes();
-    format_.write_question(question, first_, out_);
-    if (out_.control_code_put()) {
-      out_.Rewind(held);
-      return left_out_(*LeftOutLine(question, format_));
-    }
-    first_ = false;
-  }
-
- private:
-  // At most what a format writes for `question`: each byte of a text
-  // becomes at most four, and the rest of a question (marks, its code,
-  // separators) takes far less than the allowance.
-  static size_t MostWritten(const ExchangeQuestion& question) {
-    size_t bytes = 256 + 4 * question.text.size();
-    for (const std::string& choice : question.choices) {
-      bytes += 16 + 4 * choice.size();
-    }
-    return bytes;
-  }
-  // A question too long to hold back (never one of the bank, whose texts
-  // are at most 255 bytes): every check before it is written.
-  void TakeCheckedFirst(const ExchangeQuestion& question) {
-    if (std::optional<std::string> line = LeftOutLine(question, format_)) {
-      return left_out_(*line);
-    }
-    format_.write_question(question, first_, out_);
-    first_ = false;
-  }
-
-  const ExchangeFormat& format_;
-  ExportOut& out_;
-  std::function<void(const std::string&)> left_out_;
-  bool first_ = true;
-};
+// Writes each question read as it comes.
+bool ExportEachQuestion(FileHost& host, IoStatus& io, ExchangeKinds kinds,
+                        const ExchangeFormat& format, ExportOut& out,
+                        const LeftOutTeller& left_out) {
+  QuestionExporter exporter(format, out, left_out);
+  bool first = true;
+  return ReadBank(host, io, kinds, [&](const ExchangeQuestion& question) {
+    if (exporter.Take(question, first)) first = false;
+  });
+}
 
 }  // namespace
 
 bool ExportBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
                 const ExchangeFormat& format, ExportOut& out,
-                const std::function<void(const std::string&)>& left_out) {
-  Exporter exporter(format, out, left_out);
-  return ReadBank(host, io, kinds, [&](const ExchangeQuestion& question) {
-    exporter.Take(question);
-  });
+                const LeftOutTeller& left_out, const ExportPlan& plan) {
+  if (format.write_header != nullptr) format.write_header(out);
+  if (plan.chunk_questions == 0) {
+    return ExportEachQuestion(host, io, kinds, format, out, left_out);
+  }
+  return ExportInChunks(host, io, kinds, format, out, left_out, plan);
 }
 
 ExportText WriteExport(const std::vector<ExchangeQuestion>& questions,
                        const ExchangeFormat& format) {
   ExportText exported;
   ExportOut out(&exported.text);
-  Exporter exporter(format, out, [&](const std::string& line) {
+  const LeftOutTeller tell = [&](const std::string& line) {
     exported.left_out.push_back(line);
-  });
-  for (const ExchangeQuestion& question : questions) exporter.Take(question);
+  };
+  if (format.write_header != nullptr) format.write_header(out);
+  QuestionExporter exporter(format, out, tell);
+  bool first = true;
+  for (const ExchangeQuestion& question : questions) {
+    if (exporter.Take(question, first)) first = false;
+  }
   out.Flush();
   return exported;
 }

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "exchange/bank_exchange.h"
+#include "exchange/chunked_export.h"
 #include "exchange/exchange_question.h"
 #include "exchange/export_out.h"
 #include "exchange/format_table.h"
+#include "exchange/question_exporter.h"
 #include "platform/files/file_host.h"
 #include "platform/io_status.h"
 
@@ -23,12 +25,15 @@ std::optional<std::string> LeftOutLine(const ExchangeQuestion& question,
                                        const ExchangeFormat& format);
 
 // Writes the chosen kinds of the bank of the current folder to `out` in
-// `format`, question by question, and hands the line of each question left
-// out to `left_out`. False when there is no bank. A failed read is checked
-// (RuntimeError); a failed write stays in `out`'s error.
+// `format`, and hands the line of each question left out to `left_out`, in
+// the order of the bank; each question as it is read, or in chunks on
+// worker threads as `plan` says (chunked_export.h), with the same result.
+// False when there is no bank. A failed read is checked (RuntimeError); a
+// failed write stays in `out`'s error.
 bool ExportBank(FileHost& host, IoStatus& io, ExchangeKinds kinds,
                 const ExchangeFormat& format, ExportOut& out,
-                const std::function<void(const std::string&)>& left_out);
+                const LeftOutTeller& left_out,
+                const ExportPlan& plan = MachineExportPlan());
 
 struct ExportText {
   std::string text;                   // the questions `format` can hold

@@ -45,10 +45,12 @@ ExportOut::ExportOut(int fd) : fd_(fd), buffer_(kSize) {}
 
 ExportOut::ExportOut(std::string* text) : text_(text), buffer_(kSize) {}
 
+ExportOut::ExportOut() : buffer_(kSize) {}
+
 void ExportOut::PutInParts(std::string_view ascii) {
   while (!ascii.empty()) {
-    if (size_ == kSize) Spill();
-    const size_t part = std::min(ascii.size(), kSize - size_);
+    if (size_ == buffer_.size()) Spill();
+    const size_t part = std::min(ascii.size(), room());
     std::memcpy(buffer_.data() + size_, ascii.data(), part);
     size_ += part;
     ascii.remove_prefix(part);
@@ -57,7 +59,7 @@ void ExportOut::PutInParts(std::string_view ascii) {
 
 void ExportOut::PutNumber(long long number) {
   constexpr size_t kMost = 21;  // a sign and 20 digits
-  if (kSize - size_ < kMost) Spill();
+  if (room() < kMost) Spill();
   char* at = buffer_.data() + size_;
   auto left = static_cast<unsigned long long>(number);
   if (number < 0) {
@@ -163,7 +165,7 @@ void ExportOut::PutCp437InParts(std::string_view cp437,
   while (!cp437.empty()) {
     const std::string_view part = cp437.substr(0, kPart);
     cp437.remove_prefix(part.size());
-    if (size_ + 4 * part.size() > kSize) Spill();
+    if (room() < 4 * part.size()) Spill();
     size_ = static_cast<size_t>(
         Converted(part, escaped, buffer_.data() + size_, control_code_put_) -
         buffer_.data());
@@ -174,7 +176,19 @@ void ExportOut::PutCp437(std::string_view cp437) {
   PutCp437(cp437, kNothingEscaped);
 }
 
+void ExportOut::PutWritten(std::string_view bytes) {
+  // A piece that finds room joins the buffer; a larger one goes out as it
+  // is, after what the buffer holds.
+  if (fd_ < 0 || bytes.size() <= room()) return Put(bytes);
+  Spill();
+  if (error_ == 0) error_ = WriteWhole(fd_, bytes);
+}
+
 void ExportOut::Spill() {
+  if (fd_ < 0 && text_ == nullptr) {
+    buffer_.resize(2 * buffer_.size());
+    return;
+  }
   const std::string_view held(buffer_.data(), size_);
   if (text_ != nullptr) {
     text_->append(held);
@@ -185,7 +199,8 @@ void ExportOut::Spill() {
 }
 
 int ExportOut::Flush() {
-  Spill();
+  // Kept in memory, the bytes stay until Clear.
+  if (fd_ >= 0 || text_ != nullptr) Spill();
   return error_;
 }
 

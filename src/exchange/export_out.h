@@ -64,15 +64,18 @@ class ExportOut {
   explicit ExportOut(int fd);
   // Gathered into `*text` instead (for tests and the string writers).
   explicit ExportOut(std::string* text);
+  // Kept in memory, the buffer growing as needed, until Clear: a piece of
+  // an export written apart from the rest. The buffer keeps its room.
+  ExportOut();
   ExportOut(const ExportOut&) = delete;
   ExportOut& operator=(const ExportOut&) = delete;
 
   void Put(char c) {
-    if (size_ == kSize) Spill();
+    if (size_ == buffer_.size()) Spill();
     buffer_[size_++] = c;
   }
   void Put(std::string_view ascii) {
-    if (kSize - size_ < ascii.size()) return PutInParts(ascii);
+    if (room() < ascii.size()) return PutInParts(ascii);
     std::memcpy(buffer_.data() + size_, ascii.data(), ascii.size());
     size_ += ascii.size();
   }
@@ -81,7 +84,7 @@ class ExportOut {
   // byte that `escaped` names.
   void PutCp437(std::string_view cp437, const EscapeTable& escaped) {
     // Most texts are short and find room: converted in one go.
-    if (cp437.size() <= kPart && kSize - size_ >= 4 * cp437.size()) {
+    if (cp437.size() <= kPart && room() >= 4 * cp437.size()) {
       size_ = static_cast<size_t>(
           Converted(cp437, escaped, buffer_.data() + size_, control_code_put_) -
           buffer_.data());
@@ -90,11 +93,17 @@ class ExportOut {
     PutCp437InParts(cp437, escaped);
   }
   void PutCp437(std::string_view cp437);
+  // Bytes another ExportOut kept in memory, passed on as they are.
+  void PutWritten(std::string_view bytes);
 
   // Writes out what the buffer holds. 0, or the errno of the first write
   // that failed (after which nothing more is written).
   int Flush();
   int error() const { return error_; }
+
+  // What an ExportOut kept in memory holds, and its emptying.
+  std::string_view held() const { return {buffer_.data(), size_}; }
+  void Clear() { size_ = 0; }
 
   // For writing a question and taking it back: Hold makes room for `bytes`
   // (at most kMostHeld) in the buffer, writing out what it holds if it must,
@@ -102,7 +111,7 @@ class ExportOut {
   // are put after it, none goes out, and Rewind takes them back.
   static constexpr size_t kMostHeld = size_t{32} * 1024;
   size_t Hold(size_t bytes) {
-    if (kSize - size_ < bytes) Spill();
+    if (room() < bytes) Spill();
     return size_;
   }
   void Rewind(size_t held) { size_ = held; }
@@ -113,6 +122,9 @@ class ExportOut {
 
  private:
   static constexpr size_t kSize = size_t{64} * 1024;
+  size_t room() const { return buffer_.size() - size_; }
+  // Writes out or gathers what the buffer holds; kept in memory, makes the
+  // buffer larger instead. Either way leaves room for at least kSize bytes.
   void Spill();
   void PutInParts(std::string_view ascii);
   // Each byte of a text becomes at most four: an escape and three. A text
@@ -124,8 +136,8 @@ class ExportOut {
                          char* out, bool& control);
   void PutCp437InParts(std::string_view cp437, const EscapeTable& escaped);
 
-  int fd_ = -1;
-  std::string* text_ = nullptr;
+  int fd_ = -1;                  // -1: gathered or kept in memory
+  std::string* text_ = nullptr;  // null: written out or kept in memory
   std::vector<char> buffer_;
   size_t size_ = 0;  // bytes held in buffer_
   int error_ = 0;

@@ -231,23 +231,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Standard output on a full disk: each command ends with the run-time
 // error of the failed write, and an import has still added its questions.
+// The export of a bank of 5,000 questions is written in chunks on worker
+// threads where the machine has processors to spare.
 TEST(ExchangeE2eTest, FullDiskEndsWithTheRunTimeError) {
   struct {
     const char* command;
+    int questions;  // in the bank beforehand, "T Q" each
     const char* report;
   } const cases[] = {
-      {"export", "talno export: Runtime error 101: disk write error\n"},
-      {"import q.gift",
+      {"export", 1, "talno export: Runtime error 101: disk write error\n"},
+      {"export", 5000, "talno export: Runtime error 101: disk write error\n"},
+      {"import q.gift", 1,
        "talno import: cannot write to standard output: No space left on "
        "device\n"},
-      {"import --help",
+      {"import --help", 1,
        "talno import: cannot write to standard output: No space left on "
        "device\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.command + std::string(" ") + std::to_string(c.questions));
     WorkFolder folder;
-    folder.Write("tfquest.dat", "T Q\r\n");
+    std::string bank;
+    for (int i = 0; i < c.questions; ++i) bank += "T Q\r\n";
+    folder.Write("tfquest.dat", bank);
     folder.Write("q.gift", "R {F}\n");
     const PlainRun run =
         RunWithoutTerminal(folder.path(), "/bin/sh",
@@ -255,9 +261,9 @@ TEST(ExchangeE2eTest, FullDiskEndsWithTheRunTimeError) {
                                       c.command + " >/dev/full"});
     EXPECT_EQ(run.exit_status, 101);
     EXPECT_EQ(run.err, c.report);
-    EXPECT_EQ(folder.Read("tfquest.dat"),
-              std::string(c.command) == "import q.gift" ? "T Q\r\nF R\r\n"
-                                                        : "T Q\r\n");
+    EXPECT_EQ(
+        folder.Read("tfquest.dat"),
+        std::string(c.command) == "import q.gift" ? bank + "F R\r\n" : bank);
   }
 }
 

@@ -49,6 +49,28 @@ inline constexpr std::array<const char*, 5> kBankFileNames = {
     "tfquest.dat", "mcquest.dat", "mcchoice.001", "mcchoice.002",
     "mcchoice.003"};
 
+// A bank of both kinds, every choice count, and the texts that are easy to
+// get wrong: blanks at the edges, empty texts and choices, the characters
+// the formats treat specially, accented letters, the longest typed line.
+inline const std::array<std::string, 5> kMixedBank = {
+    "T The sun is a star.\r\n"
+    "F  one blank before, one after \r\n"
+    "T \r\n"
+    "F 1 = 1: {x} ~ #2 \\ \"q\", ok // not a comment\r\n"
+    "T Caf\x82 \x9b\xe1 \xff\r\n"
+    "F " +
+        std::string(126, 'w') + "\r\n",
+    "3 b Which is even?\r\n"
+    "5 e Where is the \x82t\x82?\r\n"
+    "4 a  edge \r\n"
+    "3 c Empty choices\r\n"
+    "4 d Specials {=~#:\\} -> %50% [html]\r\n",
+    "1\r\n2\r\n3\r\n"
+    "\r\n \r\nx\r\n",
+    " edge\r\nB \r\n\r\nD\r\n"
+    "=\r\n~\r\n{}\r\n\\\\\r\n",
+    "a\r\nb,c\r\n\"d\"\r\n\x85 c\x93t\x82\r\n\r\n"};
+
 class ExchangeTest : public ::testing::Test {
  protected:
   AddedCodes Add(const std::vector<ExchangeQuestion>& questions,
