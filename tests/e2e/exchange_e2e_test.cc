@@ -271,8 +271,10 @@ TEST(ExchangeE2eTest, FullDiskEndsWithTheRunTimeError) {
 // signal of the closed pipe, without a report.
 TEST(ExportE2eTest, ClosedPipeEndsItQuietly) {
   WorkFolder folder;
-  std::string bank;  // more than a pipe holds
-  for (int i = 0; i < 2000; ++i) bank += "T " + std::string(100, 'q') + "\r\n";
+  // More than a pipe holds, and more than the first chunk of an export
+  // written on worker threads.
+  std::string bank;
+  for (int i = 0; i < 5000; ++i) bank += "T " + std::string(100, 'q') + "\r\n";
   folder.Write("tfquest.dat", bank);
   const PlainRun run =
       RunWithoutTerminal(folder.path(), "/bin/bash",
