@@ -131,60 +131,73 @@ class CsvCutter final : public RecordCutter {
           continue;
         }
       }
-      switch (state_) {
-        case kFieldStart:
-          if (at[i] == '"') {
-            state_ = kQuoted;
-            ++i;
-          } else {
-            state_ = kPlain;
-          }
-          break;
-        case kPlain: {
-          while (i < end && !EndsField(at[i])) ++i;
-          if (i == end) break;
-          const char c = at[i++];
-          if (c == ',') {
-            state_ = kFieldStart;
-          } else if (c == '"') {
-            state_ = kSkipping;
-          } else {
-            EndRecord(c, i, last);
-          }
-          break;
-        }
-        case kQuoted: {
-          const void* quote = std::memchr(at + i, '"', end - i);
-          if (quote == nullptr) {
-            i = end;
-            break;
-          }
-          i = static_cast<size_t>(static_cast<const char*>(quote) - at) + 1;
-          state_ = kQuoteSeen;
-          break;
-        }
-        case kQuoteSeen: {
-          const char c = at[i++];
-          if (c == '"') {
-            state_ = kQuoted;
-          } else if (c == ',') {
-            state_ = kFieldStart;
-          } else if (c == '\r' || c == '\n') {
-            EndRecord(c, i, last);
-          } else {
-            state_ = kSkipping;
-          }
-          break;
-        }
-        case kSkipping:
-          while (i < end && at[i] != '\r' && at[i] != '\n') ++i;
-          if (i == end) break;
-          EndRecord(at[i], i + 1, last);
-          ++i;
-          break;
-      }
+      i = Step(at, i, end, last);
     }
     return i;
+  }
+
+  // Each reads on from `i` and returns where it stopped: past the byte
+  // that ended its state, or at `end`.
+  size_t Step(const char* at, size_t i, size_t end, size_t& last) {
+    switch (state_) {
+      case kFieldStart:
+        if (at[i] == '"') {
+          state_ = kQuoted;
+          return i + 1;
+        }
+        state_ = kPlain;  // which reads this byte itself
+        return i;
+      case kPlain:
+        return Plain(at, i, end, last);
+      case kQuoted:
+        return Quoted(at, i, end);
+      case kQuoteSeen:
+        AfterQuote(at[i], i + 1, last);
+        return i + 1;
+      case kSkipping:
+        return Skipped(at, i, end, last);
+    }
+    return end;
+  }
+
+  size_t Plain(const char* at, size_t i, size_t end, size_t& last) {
+    while (i < end && !EndsField(at[i])) ++i;
+    if (i == end) return end;
+    const char c = at[i];
+    if (c == ',') {
+      state_ = kFieldStart;
+    } else if (c == '"') {
+      state_ = kSkipping;
+    } else {
+      EndRecord(c, i + 1, last);
+    }
+    return i + 1;
+  }
+
+  size_t Quoted(const char* at, size_t i, size_t end) {
+    const void* quote = std::memchr(at + i, '"', end - i);
+    if (quote == nullptr) return end;
+    state_ = kQuoteSeen;
+    return static_cast<size_t>(static_cast<const char*>(quote) - at) + 1;
+  }
+
+  void AfterQuote(char c, size_t after, size_t& last) {
+    if (c == '"') {
+      state_ = kQuoted;
+    } else if (c == ',') {
+      state_ = kFieldStart;
+    } else if (c == '\r' || c == '\n') {
+      EndRecord(c, after, last);
+    } else {
+      state_ = kSkipping;
+    }
+  }
+
+  size_t Skipped(const char* at, size_t i, size_t end, size_t& last) {
+    while (i < end && at[i] != '\r' && at[i] != '\n') ++i;
+    if (i == end) return end;
+    EndRecord(at[i], i + 1, last);
+    return i + 1;
   }
 
   // A record ends at `c`; `after` is just past it.

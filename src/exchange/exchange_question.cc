@@ -353,7 +353,7 @@ size_t LineCutter::LastBoundary(std::string_view bytes) {
   const char* const at = bytes.data();
   const void* lf = ::memrchr(at, '\n', bytes.size());
   while (lf != nullptr) {
-    const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - at);
+    const auto end = static_cast<size_t>(static_cast<const char*>(lf) - at);
     const void* before = ::memrchr(at, '\n', end);
     const size_t start =
         before == nullptr

@@ -26,7 +26,8 @@ void ExpectSameInParts(ReaderMaker make, const std::string& text) {
   const ReadOut own = ReadByOwnReader(make, text);
   const size_t whole = text.empty() ? 1 : text.size();
   std::vector<size_t> parts;
-  for (size_t part = 1; part <= whole + 1; part = part < 16 ? part + 1 : part * 2) {
+  for (size_t part = 1; part <= whole + 1;
+       part = part < 16 ? part + 1 : part * 2) {
     parts.push_back(part);
   }
   for (const size_t part : parts) {
@@ -141,11 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "tf,2,T,\"ab\"c,\"\ntf,3,F,fine,,,,,\n"
                       "tf,4,T,a\"b\ntf,5,T,\"x\ny\",,,,,\ntf,6,F,z,,,,,\n"
                       "tf,7,T,\"q\"\" \"\" \",,,,,\r\n"},
-        PartsCase{"TextAfterAClosingQuoteThenAQuotedLineBreak",
-                  MakeCsvReader,
-                  std::string(kCsvHeader) +
-                      "tf,1,T,\"ab\"c,\"d\n\"x\ny,\"" + std::string(90, 'z') +
-                      "\",,,,\ntf,2,F,fine,,,,,\n"},
+        PartsCase{"TextAfterAClosingQuoteThenAQuotedLineBreak", MakeCsvReader,
+                  std::string(kCsvHeader) + "tf,1,T,\"ab\"c,\"d\n\"x\ny,\"" +
+                      std::string(90, 'z') + "\",,,,\ntf,2,F,fine,,,,,\n"},
         PartsCase{"StrayQuoteThenAQuotedLineBreak", MakeCsvReader,
                   std::string(kCsvHeader) + "tf,1,T,a\"b\n\",x\ny,\"" +
                       std::string(90, 'z') + "\",,\ntf,2,F,fine,,,,,\n"},
@@ -170,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         PartsCase{"Semicolons", MakeCsvReader, "kind;answer\r\ntf;T\r\n"},
         PartsCase{"OverlongRows", MakeCsvReader,
                   std::string(kCsvHeader) + "tf,1,T," + kLong +
-                      ",,,,,\r\ntf,2,T,\"" + kLong + "\n\"\r\ntf,3,F,ok,,,,,\r\n"},
+                      ",,,,,\r\ntf,2,T,\"" + kLong +
+                      "\n\"\r\ntf,3,F,ok,,,,,\r\n"},
         PartsCase{"OverlongFirstRow", MakeCsvReader,
                   kLong + "\r\ntf,1,T,Q,,,,,\r\n"},
         PartsCase{"QuoteNeverClosed", MakeCsvReader,

@@ -25,8 +25,7 @@ struct ReadOut final : PartSink {
     if (question.kind == QuestionKind::kTrueFalse) {
       made.AddTrueFalse(question.answer, question.text);
     } else {
-      made.AddMultipleChoice(question.answer, question.text,
-                             question.choices);
+      made.AddMultipleChoice(question.answer, question.text, question.choices);
     }
     TakeMade(made, 1, static_cast<size_t>(question.replaced));
   }
@@ -36,7 +35,7 @@ struct ReadOut final : PartSink {
   void TakeMade(const MadeBatch& made, size_t taken,
                 size_t replaced_in) override {
     const MadeLines* const all[] = {
-        &made.true_false, &made.multiple_choice, &made.choices_by_count[0],
+        &made.true_false, &made.multiple_choice, made.choices_by_count.data(),
         &made.choices_by_count[1], &made.choices_by_count[2]};
     for (size_t i = 0; i < files.size(); ++i) {
       files[i].append(all[i]->bytes());
@@ -87,8 +86,8 @@ inline ReadOut ReadByOwnReader(ReaderMaker make, std::string_view text) {
 
 // Cut into parts of about `part` bytes, read by `workers` threads (none:
 // the parts read on this thread), fed in pieces of `piece` bytes.
-inline ReadOut ReadInParts(ReaderMaker make, std::string_view text,
-                           size_t part, int workers, size_t piece) {
+inline ReadOut ReadInParts(ReaderMaker make, std::string_view text, size_t part,
+                           int workers, size_t piece) {
   ReadOut out;
   ChunkedOptions options;
   options.workers = workers;
