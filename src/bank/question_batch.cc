@@ -23,6 +23,15 @@ void Fail(IoStatus& io, int error, bool writing) {
   Check(io);
 }
 
+// Refusals of a link as such, with nothing named: the name is taken, or
+// the file cannot be linked there (no /proc, another file system, a file
+// system or a folder without such links).
+bool LinkRefused(int error) {
+  return error == EEXIST || error == ENOENT || error == EXDEV ||
+         error == EPERM || error == EACCES || error == EMLINK ||
+         error == EOPNOTSUPP;
+}
+
 }  // namespace
 
 StagedLines::~StagedLines() {
@@ -33,15 +42,18 @@ void StagedLines::Fail(int error) { talno::Fail(io_, error, true); }
 
 // An unlinked file from the start, so that nothing is left behind however
 // the program ends; a named file removed at once where O_TMPFILE is not to
-// be had.
+// be had. Made with the mode a new bank file gets, for LinkAs.
 void StagedLines::Open() {
   const char* tmp = std::getenv("TMPDIR");
   const std::string folders[] = {".",
                                  tmp != nullptr && *tmp != 0 ? tmp : "/tmp"};
   int fd = -1;
   for (const std::string& folder : folders) {
-    fd = host_.Open(folder, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
-    if (fd >= 0) break;
+    fd = host_.Open(folder, O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      in_bank_folder_ = folder == folders[0];
+      break;
+    }
   }
   if (fd < 0) {
     std::string name = folders[1] + "/talno-import-XXXXXX";
@@ -143,6 +155,18 @@ void StagedLines::CopyTo(TextFile& file) {
   file.Flush();
 }
 
+bool StagedLines::LinkAs(const std::string& name) {
+  if (fd_ < 0 || !in_bank_folder_) return false;
+  Spill();
+  // Durable before it has a name: a name never outlasts a crash without
+  // the lines.
+  if (const int synced = host_.Sync(fd_); synced < 0) Fail(-synced);
+  const int linked = host_.Link(fd_, name);
+  if (linked < 0 && LinkRefused(-linked)) return false;
+  if (linked < 0) Fail(-linked);
+  return true;
+}
+
 QuestionBatch::QuestionBatch(FileHost& host, IoStatus& io)
     : host_(host),
       io_(io),
@@ -205,6 +229,15 @@ void QuestionBatch::AppendDurably(const std::vector<TextFile*>& files,
   files.front()->Sync();
 }
 
+// Not where a journal is left, which the lock's taking rolls back first,
+// and not for multiple choice: its choice files must be there before its
+// question file, and choice files without a question file are debris that
+// another program may cut back.
+bool QuestionBatch::LinkedAsNewBank(StagedLines& lines, const TextFile& file) {
+  if (JournalExists(host_, io_, JournalPathFor(file.name()))) return false;
+  return lines.LinkAs(file.name());
+}
+
 void QuestionBatch::Commit(QuestionKind kind, CodeRange& codes) {
   codes = CodeRange{};
   const int64_t count = Count(kind);
@@ -221,6 +254,12 @@ void QuestionBatch::Commit(QuestionKind kind, CodeRange& codes) {
   HonourEndRequest();
   int64_t lines = 0;
   std::optional<FileLock> lock = OpenBankLockedForAdding(files, lines);
+  if (!lock && true_false && LinkedAsNewBank(question_lines, questions)) {
+    // In the bank from the link on: told even if the folder sync fails.
+    codes = CodeRange{1, count};
+    SyncFolderOf(host_, io_, questions.name());
+    return;
+  }
   if (!lock) {
     // The journal's folder sync below makes the new names durable with it.
     CreateMissingBankFiles(files, /*sync_folder=*/false);

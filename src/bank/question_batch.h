@@ -9,6 +9,10 @@
 // journal, which the next taker of the lock rolls back, cutting each file
 // to its old length: the kind's bank is as it was or holds every question
 // of the batch.
+//
+// A true/false bank that does not exist yet, and no journal, is instead the
+// staging file itself, named once its lines are durable: the name appears
+// with every new question in it, and no copy is made.
 #ifndef TALNO_BANK_QUESTION_BATCH_H_
 #define TALNO_BANK_QUESTION_BATCH_H_
 
@@ -51,6 +55,13 @@ class StagedLines {
   // it returns): by a copy in the kernel from the temporary file where it
   // can, else read back and written.
   void CopyTo(TextFile& file);
+  // Names the temporary file `name`, a file that does not exist yet, once
+  // every staged byte in it is durable: the lines become that file without
+  // a copy. False, with nothing named, where they are not in a temporary
+  // file in the current folder (too few to have left the buffer, or in
+  // TMPDIR), where the file system will not link it, or where `name` is
+  // there. Checked.
+  bool LinkAs(const std::string& name);
 
  private:
   void Open();
@@ -63,7 +74,8 @@ class StagedLines {
   int fd_ = -1;
   std::vector<char> buffer_;  // the lines not yet spilled: `used_` bytes
   size_t used_ = 0;
-  off_t spilled_ = 0;  // bytes in the file
+  off_t spilled_ = 0;            // bytes in the file
+  bool in_bank_folder_ = false;  // the file is in the current folder
   int64_t lines_ = 0;
 };
 
@@ -167,6 +179,9 @@ class QuestionBatch {
   // question file first), each file made durable.
   void AppendDurably(const std::vector<TextFile*>& files,
                      StagedLines& question_lines);
+  // A true/false bank that does not exist yet made of the staged lines'
+  // temporary file itself (LinkAs), when it can be.
+  bool LinkedAsNewBank(StagedLines& lines, const TextFile& file);
 
   FileHost& host_;
   IoStatus& io_;

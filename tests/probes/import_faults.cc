@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,14 @@ using testing::FileOp;
 
 enum class Bank { kTrueFalse, kMultipleChoice };
 
+// A kind whose question file is not there has no questions (its choice
+// files, if any, are what a new bank's commit left before it).
 std::vector<std::string> ReadIds(Bank bank, std::string& fault) {
+  if (!std::filesystem::exists(bank == Bank::kMultipleChoice
+                                   ? kMultipleChoiceQuestionFile
+                                   : kTrueFalseQuestionFile)) {
+    return {};
+  }
   return ReadBankIds(bank == Bank::kMultipleChoice, fault);
 }
 
@@ -92,12 +100,15 @@ bool AsBeforeOrWhole(const std::vector<std::string>& ids,
 }
 
 // One batched import on `host` of `gift`, which adds the questions `ids` of
-// each kind; false (with a message) when it broke a rule.
+// each kind, to the start banks or into an empty folder; false (with a
+// message) when it broke a rule.
 bool CheckedImport(FaultyFileHost& host, const std::string& gift,
-                   const std::vector<std::string>& ids, FaultCounts& counts,
-                   const std::string& what) {
+                   const std::vector<std::string>& ids, bool into_empty,
+                   FaultCounts& counts, const std::string& what) {
   testing::TempFolder folder;
-  WriteStartBanks(folder);
+  if (!into_empty) WriteStartBanks(folder);
+  const std::vector<std::string> old =
+      into_empty ? std::vector<std::string>{} : kStartIds;
   IoStatus io;
   AddedCodes added;
   std::string broken;
@@ -119,13 +130,12 @@ bool CheckedImport(FaultyFileHost& host, const std::string& gift,
   // run that was not killed tells what it added: the kinds now whole.
   const bool told = !host.dead();
   const auto count = static_cast<int64_t>(ids.size());
-  if (!AsBeforeOrWhole(ReadIds(Bank::kTrueFalse, fault), kStartIds, ids,
-                       whole) ||
+  if (!AsBeforeOrWhole(ReadIds(Bank::kTrueFalse, fault), old, ids, whole) ||
       (told && whole != (added.true_false.count == count))) {
     ++counts.lost;
     broken = "true/false bank neither as before nor whole, or told otherwise";
   }
-  if (!AsBeforeOrWhole(ReadIds(Bank::kMultipleChoice, fault), kStartIds, ids,
+  if (!AsBeforeOrWhole(ReadIds(Bank::kMultipleChoice, fault), old, ids,
                        whole) ||
       (told && whole != (added.multiple_choice.count == count))) {
     ++counts.lost;
@@ -140,8 +150,11 @@ bool CheckedImport(FaultyFileHost& host, const std::string& gift,
   // The next question saved on each entry screen reads back after them.
   for (const Bank bank : {Bank::kTrueFalse, Bank::kMultipleChoice}) {
     std::string before_fault;
-    const std::string next = SaveNextQuestion(bank == Bank::kMultipleChoice,
-                                              ReadIds(bank, before_fault));
+    const bool multiple_choice = bank == Bank::kMultipleChoice;
+    const bool first_time = !std::filesystem::exists(
+        multiple_choice ? kMultipleChoiceQuestionFile : kTrueFalseQuestionFile);
+    const std::string next = SaveNextQuestion(
+        multiple_choice, ReadIds(bank, before_fault), first_time);
     if (!next.empty()) {
       ++counts.misaligned;
       broken = next;
@@ -160,21 +173,25 @@ bool CheckedImport(FaultyFileHost& host, const std::string& gift,
   return true;
 }
 
-// The batched imports, the small one and the large one, each with the
-// fault at every N until no Nth call is reached.
+// The batched imports, the small one and the large one, to the start banks
+// and into an empty folder, each with the fault at every N until no Nth
+// call is reached.
 void EveryNOfImport(FileFault fault, FaultCounts& counts, bool& ok,
                     const std::string& what) {
   const std::vector<std::string> small_ids = {"i1", "i2"};
-  for (const bool large : {false, true}) {
-    const std::string& gift = large ? Large().gift : kImportedGift;
-    const std::vector<std::string>& ids = large ? Large().ids : small_ids;
-    for (int n = 0; n < 100000; ++n) {
-      fault.after = n;
-      FaultyFileHost host(fault);
-      ok &= CheckedImport(
-          host, gift, ids, counts,
-          what + (large ? ", large" : "") + " #" + std::to_string(n + 1));
-      if (host.injected() == 0) break;
+  for (const bool into_empty : {false, true}) {
+    for (const bool large : {false, true}) {
+      const std::string& gift = large ? Large().gift : kImportedGift;
+      const std::vector<std::string>& ids = large ? Large().ids : small_ids;
+      for (int n = 0; n < 100000; ++n) {
+        fault.after = n;
+        FaultyFileHost host(fault);
+        ok &= CheckedImport(host, gift, ids, into_empty, counts,
+                            what + (large ? ", large" : "") +
+                                (into_empty ? ", into an empty folder" : "") +
+                                " #" + std::to_string(n + 1));
+        if (host.injected() == 0) break;
+      }
     }
   }
 }

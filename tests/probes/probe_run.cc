@@ -121,18 +121,20 @@ void WriteStartBanks(const testing::TempFolder& folder) {
 
 const std::vector<std::string> kStartIds = {"1", "2", "3"};
 
-std::string NextSaveKeys(bool multiple_choice) {
+std::string NextSaveKeys(bool multiple_choice, bool first_time) {
+  const std::string open = first_time ? "N " : "N";
   return multiple_choice
-             ? " 11N" +
+             ? " 11" + open +
                    testing::EntryKeys(testing::SelfNamedQuestion("next", 4)) +
                    "yq55"
-             : " 21NSnext\rtyq55";
+             : " 21" + open + "Snext\rtyq55";
 }
 
 std::string SaveNextQuestion(bool multiple_choice,
-                             const std::vector<std::string>& ids_before) {
+                             const std::vector<std::string>& ids_before,
+                             bool first_time) {
   const ProgramRun run =
-      RunProgram(NextSaveKeys(multiple_choice), PosixFileHost());
+      RunProgram(NextSaveKeys(multiple_choice, first_time), PosixFileHost());
   std::string fault;
   std::vector<std::string> expected = ids_before;
   expected.emplace_back("next");
@@ -155,6 +157,7 @@ const std::vector<OpFault> kOpFaults = {
     {"fstat", testing::FileOp::kStat, EIO},
     {"fcntl", testing::FileOp::kFlags, EINVAL},
     {"sync_file_range", testing::FileOp::kWriteback, EIO},
+    {"names", testing::FileOp::kName, EIO},
 };
 
 std::map<std::string, std::string> BankFileBytes() {

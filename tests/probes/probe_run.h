@@ -50,10 +50,13 @@ extern const std::vector<std::string> kStartIds;
 // One more question, "next", saved on the entry screen of its kind by a run
 // on the real files; what broke ("" when it read back last after
 // `ids_before`, the run ended normally and the bank reads without a fault).
+// With `first_time`, the kind's bank is not there: "N" is told so, and any
+// key goes on.
 std::string SaveNextQuestion(bool multiple_choice,
-                             const std::vector<std::string>& ids_before);
+                             const std::vector<std::string>& ids_before,
+                             bool first_time = false);
 // The keys of that run, from the title screen to the end of the program.
-std::string NextSaveKeys(bool multiple_choice);
+std::string NextSaveKeys(bool multiple_choice, bool first_time = false);
 
 // A kind of file call made to fail, with the error it fails with.
 struct OpFault {

@@ -149,4 +149,9 @@ int FaultyFileHost::RemoveFolder(const std::string& path) {
   return real_->RemoveFolder(path);
 }
 
+int FaultyFileHost::Link(int fd, const std::string& to) {
+  if (const int error = Strike(FileOp::kName, BaseName(to))) return -error;
+  return real_->Link(fd, to);
+}
+
 }  // namespace talno::testing

@@ -26,7 +26,7 @@ enum class FileOp {
   kStat,
   kFlags,      // fcntl F_SETFL
   kLock,       // a whole-file lock (fcntl F_OFD_SETLKW)
-  kName,       // unlink, rename, mkdir, rmdir
+  kName,       // unlink, rename, mkdir, rmdir, link
   kWriteback,  // sync_file_range: a writeback started
   kAny,
 };
@@ -87,6 +87,7 @@ class FaultyFileHost : public FileHost {
   int Rename(const std::string& from, const std::string& to) override;
   int MakeFolder(const std::string& path, int mode) override;
   int RemoveFolder(const std::string& path) override;
+  int Link(int fd, const std::string& to) override;
   // A copy is a write to `to`.
   ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
                     size_t size) override;

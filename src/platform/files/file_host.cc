@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "platform/files/interrupted_call.h"
 
@@ -91,6 +92,15 @@ int FileHost::MakeFolder(const std::string& path, int mode) {
 
 int FileHost::RemoveFolder(const std::string& path) {
   const int result = RetryInterrupted([&] { return ::rmdir(path.c_str()); });
+  return result < 0 ? result : 0;
+}
+
+int FileHost::Link(int fd, const std::string& to) {
+  const std::string from = "/proc/self/fd/" + std::to_string(fd);
+  const int result = RetryInterrupted([&] {
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                    AT_SYMLINK_FOLLOW);
+  });
   return result < 0 ? result : 0;
 }
 

@@ -37,6 +37,9 @@ class FileHost {
   virtual int Rename(const std::string& from, const std::string& to);
   virtual int MakeFolder(const std::string& path, int mode);
   virtual int RemoveFolder(const std::string& path);
+  // Gives the open file `fd`, made unnamed (O_TMPFILE), the new name `to`
+  // (linkat through /proc/self/fd); -EEXIST where `to` is taken.
+  virtual int Link(int fd, const std::string& to);
   // copy_file_range: up to `size` bytes from `from` at `*from_at` to `to` at
   // `*to_at`, in the kernel; both offsets move on by what was copied.
   virtual ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
