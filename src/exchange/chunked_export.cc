@@ -141,11 +141,15 @@ void WriteChunk(const ExchangeFormat& format, ExportChunk& chunk) {
 
 }  // namespace
 
+// Two workers and chunks of 1,024 questions: on the development machine
+// neither more workers nor chunks of up to 16,384 made the export faster
+// (the reading thread's own reads, copies and writes set its pace), while
+// each slot in memory costs about half a MiB.
 ExportPlan MachineExportPlan() {
   ExportPlan plan;
-  plan.workers = SpareProcessors(3);
+  plan.workers = SpareProcessors(2);
   if (plan.workers == 0) return plan;
-  plan.chunk_questions = 2048;
+  plan.chunk_questions = 1024;
   plan.slots = static_cast<size_t>(plan.workers) + 2;
   return plan;
 }
