@@ -78,7 +78,8 @@ class AikenReader final : public LineFormatReader {
   std::unique_ptr<RecordCutter> MakeCutter() const override {
     return std::make_unique<LineCutter>(LineCutter::Rule{
         kAnswerMark.size(), kAnswerMark.size(),
-        [](char c, size_t at) { return AsciiLower(c) == kAnswerMark[at]; }});
+        [](char c, size_t at) { return AsciiLower(c) == kAnswerMark[at]; },
+        "aA"});
   }
 
  private:

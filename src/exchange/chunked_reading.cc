@@ -51,7 +51,14 @@ bool ChunkedReader::Direct() const {
 
 void ChunkedReader::Feed(std::string_view bytes) {
   if (Direct()) return own_->Feed(bytes);
-  pending_.append(bytes);
+  if (own_reads_ && front_seen_ && pending_.empty()) {
+    // Inside a long record: the piece goes to own_ as it is, not copied.
+    const size_t taken = OwnReads(bytes, 0);
+    pending_.assign(bytes.substr(taken));
+    scanned_ = pending_.size();
+  } else {
+    pending_.append(bytes);
+  }
   Drive(false);
 }
 
@@ -98,24 +105,27 @@ void ChunkedReader::Drive(bool last) {
 }
 
 bool ChunkedReader::ReadInOwnReader() {
+  const size_t taken = OwnReads(pending_, scanned_);
+  pending_.erase(0, taken);
+  scanned_ = pending_.size();
+  return !own_reads_;
+}
+
+size_t ChunkedReader::OwnReads(std::string_view waiting, size_t scanned) {
   CatchUp();
-  const std::string_view waiting = pending_;
-  const size_t found = cutter_->Scan(waiting.substr(scanned_));
+  const size_t found = cutter_->Scan(waiting.substr(scanned));
   if (found == std::string_view::npos) {
     own_->Feed(waiting);
-    pending_.clear();
-    scanned_ = 0;
-    return false;
+    return waiting.size();
   }
-  const size_t cut = scanned_ + found;
+  const size_t cut = scanned + found;
   own_->Feed(waiting.substr(0, cut));
-  pending_.erase(0, cut);
-  scanned_ = pending_.size();
-  if (!own_->Settled()) return false;
-  own_reads_ = false;
-  lines_ = own_->LinesRead();
-  next_try_ = options_.part;
-  return true;
+  if (own_->Settled()) {
+    own_reads_ = false;
+    lines_ = own_->LinesRead();
+    next_try_ = options_.part;
+  }
+  return cut;
 }
 
 void ChunkedReader::CatchUp() {

@@ -86,6 +86,11 @@ class ChunkedReader {
   // Reads pending_ in own_ up to the last record boundary in it; true when
   // that leaves own_ settled, so that the rest can be given out.
   bool ReadInOwnReader();
+  // Reads `waiting`, of which cutter_ has read the first `scanned` bytes,
+  // in own_ up to the last record boundary in it (all of it when there is
+  // none), and ends own_'s reading when that leaves it settled: how many
+  // bytes it read.
+  size_t OwnReads(std::string_view waiting, size_t scanned);
   // Takes every part back and moves own_ on past them.
   void CatchUp();
   void GiveOut(size_t length);

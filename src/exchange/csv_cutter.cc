@@ -70,6 +70,12 @@ class CsvCutter final : public RecordCutter {
     size_t last = kNone;
     size_t i = 0;
     while (i < bytes.size()) {
+      if (state_ == kQuoted) {
+        // A long quoted field (one never closed, say) at the speed of a
+        // search for its quote.
+        i = Quoted(bytes.data(), i, bytes.size());
+        continue;
+      }
       // A block with a byte after it, so that a quote at its end can be
       // told; a block whose quotes do not all follow the common forms is
       // read byte by byte.

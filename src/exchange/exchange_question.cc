@@ -317,24 +317,59 @@ size_t PrintableAsciiRun(std::string_view text) {
   return i;
 }
 
+namespace {
+
+// The first LF in [from, to) that ends the span or comes before a byte of
+// `first`, or `to`: sixteen bytes at a time, so that lines that cannot
+// matter are passed in bulk.
+const char* NextLineBefore(const char* from, const char* to,
+                           std::string_view first) {
+  using line_scan::Lanes;
+  while (to - from > line_scan::kLanes) {
+    const Lanes next = line_scan::Load(from + 1);
+    Lanes starts = {};
+    for (const char c : first) starts |= (Lanes)(next == c);
+    const int lane =
+        line_scan::FirstLane((Lanes)(line_scan::Load(from) == '\n') & starts);
+    if (lane < line_scan::kLanes) return from + lane;
+    from += line_scan::kLanes;
+  }
+  for (; from < to; ++from) {
+    if (*from == '\n' &&
+        (from + 1 == to || first.find(from[1]) != std::string_view::npos)) {
+      return from;
+    }
+  }
+  return to;
+}
+
+}  // namespace
+
 size_t LineCutter::Scan(std::string_view bytes) {
   size_t last = std::string_view::npos;
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const void* lf = std::memchr(bytes.data() + i, '\n', bytes.size() - i);
-    const size_t end =
-        lf == nullptr
-            ? bytes.size()
-            : static_cast<size_t>(static_cast<const char*>(lf) - bytes.data());
-    const size_t take = std::min(end - i, rule_.prefix - seen_);
-    for (size_t k = 0; ok_ && k < take; ++k) {
-      ok_ = rule_.byte_ok(bytes[i + k], seen_ + k);
+  const char* const at = bytes.data();
+  const char* const to = at + bytes.size();
+  const char* from = at;
+  while (from < to) {
+    // The line's first bytes by the rule, then on to its end.
+    while (ok_ && seen_ < rule_.prefix && from < to && *from != '\n') {
+      ok_ = rule_.byte_ok(*from++, seen_++);
     }
-    seen_ += take;
+    if (from == to) break;
+    const char* lf = static_cast<const char*>(
+        std::memchr(from, '\n', static_cast<size_t>(to - from)));
     if (lf == nullptr) break;
-    if (ok_ && seen_ >= rule_.least) last = end + 1;
+    if (ok_ && seen_ >= rule_.least) last = static_cast<size_t>(lf - at) + 1;
+    if (!ok_ || seen_ < rule_.least) {
+      // Lines that begin otherwise than a boundary's can are passed.
+      lf = NextLineBefore(lf, to, rule_.first);
+      if (lf == to) {
+        ok_ = false;
+        break;
+      }
+    }
     Restart();
-    i = end + 1;
+    from = lf + 1;
   }
   return last;
 }

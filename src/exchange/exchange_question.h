@@ -294,6 +294,8 @@ class LineCutter final : public RecordCutter {
     size_t prefix;
     size_t least;
     bool (*byte_ok)(char c, size_t at);
+    std::string_view first;  // every byte that passes byte_ok at 0, and LF
+                             // when an empty line passes
   };
   explicit LineCutter(Rule rule) : rule_(rule) {}
 

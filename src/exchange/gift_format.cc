@@ -537,8 +537,9 @@ class GiftReader final : public LineFormatReader {
   // A line of blanks only ends a question. The splitter hands over the
   // first kMaxRecordBytes + 1 bytes of a longer line, so those decide.
   std::unique_ptr<RecordCutter> MakeCutter() const override {
-    return std::make_unique<LineCutter>(LineCutter::Rule{
-        kMaxRecordBytes + 1, 0, [](char c, size_t) { return IsSpace(c); }});
+    return std::make_unique<LineCutter>(
+        LineCutter::Rule{kMaxRecordBytes + 1, 0,
+                         [](char c, size_t) { return IsSpace(c); }, " \t\r\n"});
   }
 
  private:
