@@ -74,6 +74,8 @@ class CsvCutter final : public RecordCutter {
         // A long quoted field (one never closed, say) at the speed of a
         // search for its quote.
         i = Quoted(bytes.data(), i, bytes.size());
+        // The byte after the closing quote, so that blocks go on.
+        if (i < bytes.size()) i = Bytes(bytes, i, i + 1, last);
         continue;
       }
       // A block with a byte after it, so that a quote at its end can be
