@@ -347,6 +347,31 @@ TEST(ImportE2eTest, ImportedQuestionsArePrintedByTheFastGenerator) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+// Imports a.gift and b.gift into `folder` by two programs started at once;
+// what each says goes to a.gift.out or b.gift.out.
+void ImportAtOnce(const WorkFolder& folder) {
+  std::vector<pid_t> children;
+  for (const char* name : {"a.gift", "b.gift"}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
+      const std::string out = std::string(name) + ".out";
+      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT, 0600);
+      if (out_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0) ::_exit(97);
+      ::execl(TALNO_BINARY, TALNO_BINARY, "import", name,
+              static_cast<char*>(nullptr));
+      ::_exit(98);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
 // Two imports into one folder at the same time: each save holds the lock on
 // the question file, so every question keeps its own choices.
 TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
@@ -365,27 +390,7 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
     }
     folder.Write(std::string(name) + ".gift", gift);
   }
-  std::vector<pid_t> children;
-  for (const char* name : {"a.gift", "b.gift"}) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (::chdir(folder.path().c_str()) != 0) ::_exit(99);
-      // What it says goes to a.gift.out or b.gift.out.
-      const std::string out = std::string(name) + ".out";
-      const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT, 0600);
-      if (out_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0) ::_exit(97);
-      ::execl(TALNO_BINARY, TALNO_BINARY, "import", name,
-              static_cast<char*>(nullptr));
-      ::_exit(98);
-    }
-    children.push_back(pid);
-  }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  ASSERT_NO_FATAL_FAILURE(ImportAtOnce(folder));
   // Export reads the bank by its own rules: each question's choices must be
   // its own ("Q a7" has a7-1 to a7-n, the first right).
   const PlainRun run = RunWithoutTerminal(folder.path(), TALNO_BINARY,
@@ -415,6 +420,50 @@ TEST(ImportE2eTest, TwoImportsAtOnceKeepEveryQuestionWhole) {
   EXPECT_EQ(rows, 2 * kEach);
   // Each import told the codes its questions really got.
   for (const char name : {'a', 'b'}) {
+    const std::optional<std::string> told =
+        folder.Read(std::string(1, name) + ".gift.out");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(CodesTold(*told), landed[name]) << *told;
+  }
+}
+
+// Two imports of many true/false questions into an empty folder at the same
+// time: one names its staged lines as the new bank, the other then finds it
+// there (or finds the name taken as it links, and copies instead); either
+// way both sets of lines are in the bank, each in one piece, at the codes
+// told.
+TEST(ImportE2eTest, TwoLargeImportsIntoAnEmptyFolderKeepEveryLine) {
+  WorkFolder folder;
+  constexpr int kEach = 5000;  // about 300 KB of lines each
+  for (const char* name : {"a", "b"}) {
+    std::string gift;
+    for (int i = 0; i < kEach; ++i) {
+      gift.append("S ").append(name).append(std::to_string(i));
+      gift.append(" ").append(40, 'x').append(" {T}\n\n");
+    }
+    folder.Write(std::string(name) + ".gift", gift);
+  }
+  ASSERT_NO_FATAL_FAILURE(ImportAtOnce(folder));
+  const PlainRun run = RunWithoutTerminal(folder.path(), TALNO_BINARY,
+                                          {"export", "--format", "csv"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  std::map<char, std::set<int>> landed;  // codes by import, from the bank
+  std::map<char, int> next;              // each import's lines in order
+  size_t start = run.out.find("\r\n") + 2;
+  while (start < run.out.size()) {
+    const size_t end = run.out.find("\r\n", start);
+    const std::string row = run.out.substr(start, end - start);
+    start = end + 2;
+    // tf,CODE,T,S ID xxx...,,,,,
+    const size_t text = row.find(",T,S ");
+    ASSERT_NE(text, std::string::npos) << row;
+    const char name = row[text + 5];
+    const int i = std::stoi(row.substr(text + 6));
+    EXPECT_EQ(i, next[name]++) << row;
+    landed[name].insert(std::stoi(row.substr(3)));
+  }
+  for (const char name : {'a', 'b'}) {
+    EXPECT_EQ(next[name], kEach);
     const std::optional<std::string> told =
         folder.Read(std::string(1, name) + ".gift.out");
     ASSERT_TRUE(told);
