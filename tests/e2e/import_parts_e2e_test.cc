@@ -3,7 +3,9 @@
 // order and every refusal is told in order with its line in the file.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "e2e/plain_run.h"
 #include "e2e/work_folder.h"
@@ -29,6 +31,62 @@ struct PartsFile {
   int added_multiple_choice = 0;
 };
 
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::string all;
+  for (const std::string_view part : parts) all.append(part);
+  return all;
+}
+
+// Question i: true/false and multiple choice in turn, texts with a comma
+// (quoted in CSV), choices named by the question; every kEvery-th one has
+// two choices.
+struct Question {
+  bool true_false = false;
+  bool refused = false;
+  std::string text;
+  std::string a;
+  std::string b;
+  std::string c;
+};
+
+Question QuestionAt(int i) {
+  const std::string n = std::to_string(i);
+  Question question;
+  question.refused = i % kEvery == kEvery - 1;
+  question.true_false = i % 2 == 0 && !question.refused;
+  question.text = Concat({i % 2 == 0 ? "Q, " : "M, ", n});
+  question.a = Concat({"a", n});
+  question.b = Concat({"b", n});
+  if (!question.refused) question.c = Concat({"c", n});
+  return question;
+}
+
+std::string GiftOf(const Question& q) {
+  if (q.true_false) return Concat({q.text, " {T}\n\n"});
+  return Concat(
+      {q.text, " {=", q.a, " ~", q.b, q.refused ? "" : " ~", q.c, "}\n\n"});
+}
+
+std::string CsvOf(const Question& q) {
+  if (q.true_false) return Concat({"tf,,T,\"", q.text, "\",,,\r\n"});
+  return Concat({"mc,,a,\"", q.text, "\",", q.a, ",", q.b, ",", q.c, "\r\n"});
+}
+
+// What question `q`, at `line` of the file, must give.
+void Expect(const Question& q, int line, PartsFile& file) {
+  if (q.refused) {
+    file.refusals +=
+        Concat({file.name, ":", std::to_string(line), ": ", kTwoChoices, "\n"});
+  } else if (q.true_false) {
+    file.true_false += Concat({"T ", q.text, "\r\n"});
+    ++file.added_true_false;
+  } else {
+    file.multiple_choice += Concat({"3 a ", q.text, "\r\n"});
+    file.choices += Concat({q.a, "\r\n", q.b, "\r\n", q.c, "\r\n"});
+    ++file.added_multiple_choice;
+  }
+}
+
 PartsFile Make(bool csv) {
   PartsFile file;
   file.name = csv ? "big.csv" : "big.gift";
@@ -38,34 +96,9 @@ PartsFile Make(bool csv) {
     ++line;
   }
   for (int i = 0; i < kQuestions; ++i) {
-    const std::string n = std::to_string(i);
-    // Texts with a comma, quoted in CSV, and choices named by the question.
-    const std::string text = (i % 2 == 0 ? "Q, " : "M, ") + n;
-    const std::string a = "a" + n;
-    const std::string b = "b" + n;
-    const std::string c = i % kEvery == kEvery - 1 ? "" : "c" + n;
-    if (i % 2 == 0 && c.empty()) {
-      file.text += csv ? "mc,,a,\"" + text + "\"," + a + "," + b + ",\r\n"
-                       : text + " {=" + a + " ~" + b + "}\n\n";
-    } else if (i % 2 == 0) {
-      file.text += csv ? "tf,,T,\"" + text + "\",,,\r\n" : text + " {T}\n\n";
-    } else {
-      file.text +=
-          csv ? "mc,,a,\"" + text + "\"," + a + "," + b + "," + c + "\r\n"
-              : text + " {=" + a + " ~" + b + (c.empty() ? "" : " ~" + c) +
-                    "}\n\n";
-    }
-    if (c.empty()) {
-      file.refusals +=
-          file.name + ":" + std::to_string(line) + ": " + kTwoChoices + "\n";
-    } else if (i % 2 == 0) {
-      file.true_false += "T " + text + "\r\n";
-      ++file.added_true_false;
-    } else {
-      file.multiple_choice += "3 a " + text + "\r\n";
-      file.choices += a + "\r\n" + b + "\r\n" + c + "\r\n";
-      ++file.added_multiple_choice;
-    }
+    const Question question = QuestionAt(i);
+    file.text += csv ? CsvOf(question) : GiftOf(question);
+    Expect(question, line, file);
     line += csv ? 1 : 2;
   }
   return file;
