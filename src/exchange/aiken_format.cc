@@ -61,26 +61,17 @@ int AnswerLetter(std::string_view line) {
   return letter >= 'a' && letter <= 'z' ? letter - 'a' : -1;
 }
 
-class AikenReader final : public LineFormatReader {
+class AikenReader final : public LineReaderOf<AikenReader> {
  public:
   explicit AikenReader(QuestionSink& into) : into_(into) {}
 
   bool Settled() const override { return AtLineStart() && state_ == kOutside; }
-  std::unique_ptr<FormatReader> Fork(QuestionSink& into,
-                                     int lines_before) const override {
-    auto fork = std::make_unique<AikenReader>(into);
-    fork->ContinueAfter(lines_before);
-    return fork;
-  }
   // An ANSWER line ends a question whatever came before it, an overlong
   // line included; a blank line does not (one inside a question is passed
   // over).
-  std::unique_ptr<RecordCutter> MakeCutter() const override {
-    return std::make_unique<LineCutter>(LineCutter::Rule{
-        kAnswerMark.size(), kAnswerMark.size(),
-        [](char c, size_t at) { return AsciiLower(c) == kAnswerMark[at]; },
-        "aA"});
-  }
+  static constexpr LineCutter::Rule kCutRule{
+      kAnswerMark.size(), kAnswerMark.size(),
+      [](char c, size_t at) { return AsciiLower(c) == kAnswerMark[at]; }, "aA"};
 
  private:
   void Line(std::string_view line, int number) override {

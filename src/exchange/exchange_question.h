@@ -315,6 +315,22 @@ class LineCutter final : public RecordCutter {
   bool ok_ = true;   // they pass the rule
 };
 
+// A LineFormatReader of a format cut by a LineCutter with Reader::kCutRule:
+// its fork is a fresh Reader going on after the lines read before.
+template <typename Reader>
+class LineReaderOf : public LineFormatReader {
+ public:
+  std::unique_ptr<FormatReader> Fork(QuestionSink& into,
+                                     int lines_before) const final {
+    auto fork = std::make_unique<Reader>(into);
+    fork->ContinueAfter(lines_before);
+    return fork;
+  }
+  std::unique_ptr<RecordCutter> MakeCutter() const final {
+    return std::make_unique<LineCutter>(Reader::kCutRule);
+  }
+};
+
 // The length of the run of printable ASCII (32 to 126) at the front of
 // `text`, looked at eight bytes at a time: the common case of every text.
 size_t PrintableAsciiRun(std::string_view text);

@@ -521,26 +521,18 @@ class BlockReader {
 
 // Blocks are read one at a time: blank lines end a question, comment
 // lines are passed over.
-class GiftReader final : public LineFormatReader {
+class GiftReader final : public LineReaderOf<GiftReader> {
  public:
   explicit GiftReader(QuestionSink& into) : blocks_(into) {}
 
   bool Settled() const override {
     return AtLineStart() && block_.lines.empty();
   }
-  std::unique_ptr<FormatReader> Fork(QuestionSink& into,
-                                     int lines_before) const override {
-    auto fork = std::make_unique<GiftReader>(into);
-    fork->ContinueAfter(lines_before);
-    return fork;
-  }
   // A line of blanks only ends a question. The splitter hands over the
   // first kMaxRecordBytes + 1 bytes of a longer line, so those decide.
-  std::unique_ptr<RecordCutter> MakeCutter() const override {
-    return std::make_unique<LineCutter>(
-        LineCutter::Rule{kMaxRecordBytes + 1, 0,
-                         [](char c, size_t) { return IsSpace(c); }, " \t\r\n"});
-  }
+  static constexpr LineCutter::Rule kCutRule{
+      kMaxRecordBytes + 1, 0, [](char c, size_t) { return IsSpace(c); },
+      " \t\r\n"};
 
  private:
   void Line(std::string_view line, int number) override {
