@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -139,6 +142,24 @@ void WriteChunk(const ExchangeFormat& format, ExportChunk& chunk) {
   }
 }
 
+// A chunk's bytes on their way out: the buffer a worker wrote, taken from
+// its chunk (which gets this slot's former buffer in exchange, so that the
+// buffers' room circulates), and the pieces of it that go out.
+struct OutgoingChunk {
+  std::unique_ptr<ExportOut> held;
+  std::array<std::string_view, 2> pieces;
+};
+
+// The writer: passes the pieces on to `out`, in the order given.
+void WriteOut(ExportOut& out, const OutgoingChunk& chunk) {
+  for (const std::string_view piece : chunk.pieces) {
+    if (!piece.empty()) out.PutWritten(piece);
+  }
+}
+
+// Chunks on their way out held at once when a writer thread writes them.
+constexpr size_t kOutgoingSlots = 4;
+
 }  // namespace
 
 // Two workers and chunks of 1,024 questions: on the development machine
@@ -151,24 +172,46 @@ ExportPlan MachineExportPlan() {
   if (plan.workers == 0) return plan;
   plan.chunk_questions = 1024;
   plan.slots = static_cast<size_t>(plan.workers) + 2;
+  plan.writer = true;
   return plan;
 }
 
 bool ExportInChunks(FileHost& host, IoStatus& io, ExchangeKinds kinds,
                     const ExchangeFormat& format, ExportOut& out,
                     const LeftOutTeller& left_out, const ExportPlan& plan) {
+  // With a writer thread, `out` is its own from the first chunk handed to
+  // it until it has finished; this thread only reads and fills chunks.
+  std::optional<OrderedWork<OutgoingChunk>> writer;
+  const OrderedWork<OutgoingChunk>::Done sent = [](OutgoingChunk&) {};
+  // The writer's first failed write, for this thread to see: a closed pipe
+  // ends the export here as it would have ended a write of its own, by the
+  // signal (which the writer's thread blocks), where it is not ignored.
+  std::atomic<int> write_error = 0;
+  const auto end_by_a_closed_pipe = [&write_error] {
+    if (write_error.load(std::memory_order_relaxed) == EPIPE) raise(SIGPIPE);
+  };
   bool written = false;  // whether a chunk before wrote a question
   const OrderedWork<ExportChunk>::Done done = [&](ExportChunk& chunk) {
+    end_by_a_closed_pipe();
     for (const std::string& line : chunk.left_out) left_out(line);
     if (!chunk.any_written) return;
     const std::string_view held = chunk.out->held();
+    std::array<std::string_view, 2> pieces;
     if (written) {
-      out.PutWritten(held.substr(chunk.opening_end));
+      pieces = {held.substr(chunk.opening_end), {}};
+    } else {
+      pieces = {held.substr(0, chunk.opening_end),
+                held.substr(chunk.rest_begin)};
+      written = true;
+    }
+    if (!writer) {
+      WriteOut(out, {nullptr, pieces});
       return;
     }
-    out.PutWritten(held.substr(0, chunk.opening_end));
-    out.PutWritten(held.substr(chunk.rest_begin));
-    written = true;
+    OutgoingChunk& outgoing = writer->Next(sent);
+    std::swap(outgoing.held, chunk.out);
+    outgoing.pieces = pieces;
+    writer->Submit();
   };
   // The first chunk's worth of questions is written as it is read, on this
   // thread: a bank no larger starts no thread and costs no copy.
@@ -187,6 +230,12 @@ bool ExportInChunks(FileHost& host, IoStatus& io, ExchangeKinds kinds,
             if (first.Take(record, !written)) written = true;
             return;
           }
+          if (plan.writer && plan.workers > 0) {
+            writer.emplace(1, kOutgoingSlots, [&](OutgoingChunk& chunk) {
+              WriteOut(out, chunk);
+              write_error.store(out.error(), std::memory_order_relaxed);
+            });
+          }
           work.emplace(plan.workers, plan.slots, [&format](ExportChunk& chunk) {
             WriteChunk(format, chunk);
           });
@@ -201,6 +250,10 @@ bool ExportInChunks(FileHost& host, IoStatus& io, ExchangeKinds kinds,
   if (work) {
     if (filling->count > 0) work->Submit();
     work->Finish(done);
+  }
+  if (writer) {
+    writer->Finish(sent);
+    end_by_a_closed_pipe();
   }
   return found;
 }

@@ -1,7 +1,7 @@
 // An export whose questions are checked and written on worker threads,
-// chunk by chunk, while the calling thread reads the bank and writes the
-// chunks out in order: the same bytes and the same left-out lines, in the
-// same order, as when one thread does it all.
+// chunk by chunk, while the calling thread reads the bank and a writer
+// thread writes the chunks out in order: the same bytes and the same
+// left-out lines, in the same order, as when one thread does it all.
 #ifndef TALNO_EXCHANGE_CHUNKED_EXPORT_H_
 #define TALNO_EXCHANGE_CHUNKED_EXPORT_H_
 
@@ -22,6 +22,9 @@ struct ExportPlan {
   size_t chunk_questions = 0;
   int workers = 0;   // threads besides the caller's; 0: chunks on it
   size_t slots = 1;  // chunks in memory at once
+  // Whether a thread of its own writes the chunks out (with workers only);
+  // else the caller's thread writes them between its reads.
+  bool writer = false;
 };
 
 // The plan for the processors this process may use: serial on one.

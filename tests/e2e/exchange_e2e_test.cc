@@ -268,7 +268,9 @@ TEST(ExchangeE2eTest, FullDiskEndsWithTheRunTimeError) {
 }
 
 // A reader that stops early ends the export as it ends any filter, by the
-// signal of the closed pipe, without a report.
+// signal of the closed pipe, without a report: one that takes nothing, and
+// one that stops in the middle, where an export written on worker threads
+// has its chunks written by a thread of their own.
 TEST(ExportE2eTest, ClosedPipeEndsItQuietly) {
   WorkFolder folder;
   // More than a pipe holds, and more than the first chunk of an export
@@ -276,12 +278,15 @@ TEST(ExportE2eTest, ClosedPipeEndsItQuietly) {
   std::string bank;
   for (int i = 0; i < 5000; ++i) bank += "T " + std::string(100, 'q') + "\r\n";
   folder.Write("tfquest.dat", bank);
-  const PlainRun run =
-      RunWithoutTerminal(folder.path(), "/bin/bash",
-                         {"-c", std::string("'") + TALNO_BINARY +
-                                    "' export | true; exit ${PIPESTATUS[0]}"});
-  EXPECT_EQ(run.exit_status, 128 + SIGPIPE);
-  EXPECT_EQ(run.err, "");
+  for (const char* reader : {"true", "head -c 300000 >/dev/null"}) {
+    SCOPED_TRACE(reader);
+    const PlainRun run = RunWithoutTerminal(
+        folder.path(), "/bin/bash",
+        {"-c", std::string("'") + TALNO_BINARY + "' export | " + reader +
+                   "; exit ${PIPESTATUS[0]}"});
+    EXPECT_EQ(run.exit_status, 128 + SIGPIPE);
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 // The screens' bank, typed with real keys (an accented letter included),

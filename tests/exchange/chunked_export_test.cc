@@ -1,8 +1,10 @@
 // An export cut into chunks written on worker threads gives what the export
 // of one question at a time gives: the same bytes, the same left-out lines
-// in the same order, at every chunk size, worker and slot count, in every
-// format and kind; a write failure stays in the output's error; a bank
-// smaller than a chunk starts no thread.
+// in the same order, at every chunk size, worker and slot count, with the
+// chunks written out by the reading thread or a writer thread, in every
+// format and kind; a write failure, at the first write or in the middle,
+// stays in the output's error; a bank smaller than a chunk starts no
+// thread.
 #include "exchange/chunked_export.h"
 
 #include <dirent.h>
@@ -11,10 +13,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exchange/exchange_report.h"
@@ -175,18 +180,21 @@ TEST(ChunkedExportTest, EveryPlanWritesWhatTheSerialExportWrites) {
       for (const size_t chunk : {1, 2, 3, 5, 64, 1000}) {
         for (const int workers : {0, 1, 3}) {
           for (const size_t slots : {1, 2, 7}) {
-            SCOPED_TRACE(std::string(bank.name) + ", " + c.format + " " +
-                         (c.kinds.true_false ? "tf" : "") +
-                         (c.kinds.multiple_choice ? "mc" : "") + ", chunk " +
-                         std::to_string(chunk) + ", workers " +
-                         std::to_string(workers) + ", slots " +
-                         std::to_string(slots));
-            const Exported chunked =
-                Export(*format, c.kinds, {chunk, workers, slots});
-            EXPECT_EQ(chunked.found, serial.found);
-            EXPECT_EQ(chunked.error, 0);
-            ASSERT_EQ(chunked.text, serial.text);
-            ASSERT_EQ(chunked.left_out, serial.left_out);
+            for (const bool writer : {false, true}) {
+              if (writer && workers == 0) continue;  // no writer without
+              SCOPED_TRACE(std::string(bank.name) + ", " + c.format + " " +
+                           (c.kinds.true_false ? "tf" : "") +
+                           (c.kinds.multiple_choice ? "mc" : "") + ", chunk " +
+                           std::to_string(chunk) + ", workers " +
+                           std::to_string(workers) + ", slots " +
+                           std::to_string(slots) + (writer ? ", writer" : ""));
+              const Exported chunked =
+                  Export(*format, c.kinds, {chunk, workers, slots, writer});
+              EXPECT_EQ(chunked.found, serial.found);
+              EXPECT_EQ(chunked.error, 0);
+              ASSERT_EQ(chunked.text, serial.text);
+              ASSERT_EQ(chunked.left_out, serial.left_out);
+            }
           }
         }
       }
@@ -219,8 +227,10 @@ TEST(ChunkedExportTest, AFailedWriteStaysInTheOutputsError) {
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   for (const ExportPlan& plan :
-       {ExportPlan{}, ExportPlan{1, 0, 1}, ExportPlan{64, 2, 3}}) {
-    SCOPED_TRACE(plan.chunk_questions);
+       {ExportPlan{}, ExportPlan{1, 0, 1}, ExportPlan{64, 2, 3},
+        ExportPlan{64, 2, 3, true}}) {
+    SCOPED_TRACE(std::to_string(plan.chunk_questions) +
+                 (plan.writer ? ", writer" : ""));
     const Exported exported =
         Export(*FormatNamed("gift"), ExchangeKinds{}, plan, full);
     EXPECT_TRUE(exported.found);
@@ -228,6 +238,50 @@ TEST(ChunkedExportTest, AFailedWriteStaysInTheOutputsError) {
     EXPECT_FALSE(exported.left_out.empty());
   }
   close(full);
+}
+
+// A reader that takes part of the export and closes its end (the closed
+// pipe's signal ignored, so that the export goes on): the reader gets the
+// serial export's first bytes, every plan ends with EPIPE and tells every
+// left-out line. The pipe holds one page, so that the writes that fail are
+// those of the chunks, past the first.
+TEST(ChunkedExportTest, AWriteFailingInTheMiddleEndsAsInTheSerialExport) {
+  const BankFolder folder(LongBank());
+  const ExchangeFormat& gift = *FormatNamed("gift");
+  const Exported serial = Export(gift, ExchangeKinds{}, ExportPlan{});
+  constexpr size_t kTaken = 20000;
+  ASSERT_GT(serial.text.size(), kTaken + 2 * 4096);
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &before), 0);
+  for (const ExportPlan& plan :
+       {ExportPlan{}, ExportPlan{64, 2, 3}, ExportPlan{64, 2, 3, true},
+        ExportPlan{5, 3, 7, true}}) {
+    SCOPED_TRACE(std::to_string(plan.chunk_questions) +
+                 (plan.writer ? ", writer" : ""));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, 4096), 4096);
+    std::string taken;
+    std::thread reader([&] {
+      std::array<char, 4096> piece;
+      while (taken.size() < kTaken) {
+        const ssize_t got = read(ends[0], piece.data(),
+                                 std::min(piece.size(), kTaken - taken.size()));
+        if (got <= 0) break;
+        taken.append(piece.data(), static_cast<size_t>(got));
+      }
+      close(ends[0]);
+    });
+    const Exported exported = Export(gift, ExchangeKinds{}, plan, ends[1]);
+    reader.join();
+    close(ends[1]);
+    EXPECT_EQ(exported.error, EPIPE);
+    EXPECT_EQ(taken, serial.text.substr(0, kTaken));
+    EXPECT_EQ(exported.left_out, serial.left_out);
+  }
+  ASSERT_EQ(sigaction(SIGPIPE, &before, nullptr), 0);
 }
 
 // Threads start with the second chunk: not for a bank that fits in one.
@@ -241,6 +295,9 @@ TEST(ChunkedExportTest, OnlyABankLargerThanAChunkStartsThreads) {
   const Exported large = Export(gift, ExchangeKinds{}, {16, 2, 4});
   EXPECT_EQ(large.threads_telling, large.threads_before + 2);
   EXPECT_EQ(large.text, small.text);
+  const Exported written = Export(gift, ExchangeKinds{}, {16, 2, 4, true});
+  EXPECT_EQ(written.threads_telling, written.threads_before + 3);
+  EXPECT_EQ(written.text, small.text);
 }
 
 }  // namespace
