@@ -162,10 +162,9 @@ constexpr size_t kOutgoingSlots = 4;
 
 }  // namespace
 
-// Two workers and chunks of 1,024 questions: on the development machine
-// neither more workers nor chunks of up to 16,384 made the export faster
-// (the reading thread's own reads, copies and writes set its pace), while
-// each slot in memory costs about half a MiB.
+// Two workers, a writer and chunks of 1,024 questions: on the development
+// machine neither three workers nor chunks of 4,096 made the export
+// faster, while each slot in memory costs about half a MiB.
 ExportPlan MachineExportPlan() {
   ExportPlan plan;
   plan.workers = SpareProcessors(2);
