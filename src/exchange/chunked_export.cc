@@ -160,6 +160,67 @@ void WriteOut(ExportOut& out, const OutgoingChunk& chunk) {
 // Chunks on their way out held at once when a writer thread writes them.
 constexpr size_t kOutgoingSlots = 4;
 
+// Takes the chunks back in order: tells their left-out lines and writes
+// their questions to `out`, or hands them to a writer thread that does.
+// With a writer, `out` is its own from the first chunk handed to it until
+// Finish; the reading thread then only reads and fills chunks.
+class ChunkSender {
+ public:
+  ChunkSender(ExportOut& out, const LeftOutTeller& left_out)
+      : out_(out), left_out_(left_out) {}
+
+  void StartWriter() {
+    writer_.emplace(1, kOutgoingSlots, [this](OutgoingChunk& chunk) {
+      WriteOut(out_, chunk);
+      write_error_.store(out_.error(), std::memory_order_relaxed);
+    });
+  }
+  // Whether a question has gone out: the next goes in its later form.
+  bool written() const { return written_; }
+  void NoteWritten() { written_ = true; }
+
+  void Send(ExportChunk& chunk) {
+    EndByAClosedPipe();
+    for (const std::string& line : chunk.left_out) left_out_(line);
+    if (!chunk.any_written) return;
+    const std::string_view held = chunk.out->held();
+    std::array<std::string_view, 2> pieces;
+    if (written_) {
+      pieces = {held.substr(chunk.opening_end), {}};
+    } else {
+      pieces = {held.substr(0, chunk.opening_end),
+                held.substr(chunk.rest_begin)};
+      written_ = true;
+    }
+    if (!writer_) return WriteOut(out_, {nullptr, pieces});
+    OutgoingChunk& outgoing = writer_->Next(sent_);
+    std::swap(outgoing.held, chunk.out);
+    outgoing.pieces = pieces;
+    writer_->Submit();
+  }
+  // Waits until the writer has written every chunk handed to it.
+  void Finish() {
+    if (!writer_) return;
+    writer_->Finish(sent_);
+    EndByAClosedPipe();
+  }
+
+ private:
+  // A closed pipe ends the export here as it would have ended a write of
+  // this thread, by its signal (which the writer's thread blocks), where
+  // the signal is not ignored.
+  void EndByAClosedPipe() const {
+    if (write_error_.load(std::memory_order_relaxed) == EPIPE) raise(SIGPIPE);
+  }
+
+  ExportOut& out_;
+  const LeftOutTeller& left_out_;
+  std::optional<OrderedWork<OutgoingChunk>> writer_;
+  const OrderedWork<OutgoingChunk>::Done sent_ = [](OutgoingChunk&) {};
+  std::atomic<int> write_error_ = 0;  // the writer's, for this thread to see
+  bool written_ = false;
+};
+
 }  // namespace
 
 // Two workers, a writer and chunks of 1,024 questions: on the development
@@ -178,39 +239,9 @@ ExportPlan MachineExportPlan() {
 bool ExportInChunks(FileHost& host, IoStatus& io, ExchangeKinds kinds,
                     const ExchangeFormat& format, ExportOut& out,
                     const LeftOutTeller& left_out, const ExportPlan& plan) {
-  // With a writer thread, `out` is its own from the first chunk handed to
-  // it until it has finished; this thread only reads and fills chunks.
-  std::optional<OrderedWork<OutgoingChunk>> writer;
-  const OrderedWork<OutgoingChunk>::Done sent = [](OutgoingChunk&) {};
-  // The writer's first failed write, for this thread to see: a closed pipe
-  // ends the export here as it would have ended a write of its own, by the
-  // signal (which the writer's thread blocks), where it is not ignored.
-  std::atomic<int> write_error = 0;
-  const auto end_by_a_closed_pipe = [&write_error] {
-    if (write_error.load(std::memory_order_relaxed) == EPIPE) raise(SIGPIPE);
-  };
-  bool written = false;  // whether a chunk before wrote a question
-  const OrderedWork<ExportChunk>::Done done = [&](ExportChunk& chunk) {
-    end_by_a_closed_pipe();
-    for (const std::string& line : chunk.left_out) left_out(line);
-    if (!chunk.any_written) return;
-    const std::string_view held = chunk.out->held();
-    std::array<std::string_view, 2> pieces;
-    if (written) {
-      pieces = {held.substr(chunk.opening_end), {}};
-    } else {
-      pieces = {held.substr(0, chunk.opening_end),
-                held.substr(chunk.rest_begin)};
-      written = true;
-    }
-    if (!writer) {
-      WriteOut(out, {nullptr, pieces});
-      return;
-    }
-    OutgoingChunk& outgoing = writer->Next(sent);
-    std::swap(outgoing.held, chunk.out);
-    outgoing.pieces = pieces;
-    writer->Submit();
+  ChunkSender sender(out, left_out);
+  const OrderedWork<ExportChunk>::Done done = [&sender](ExportChunk& chunk) {
+    sender.Send(chunk);
   };
   // The first chunk's worth of questions is written as it is read, on this
   // thread: a bank no larger starts no thread and costs no copy.
@@ -226,15 +257,10 @@ bool ExportInChunks(FileHost& host, IoStatus& io, ExchangeKinds kinds,
         if (!work) {
           if (read++ < most) {
             filler.Fill(question, record);
-            if (first.Take(record, !written)) written = true;
+            if (first.Take(record, !sender.written())) sender.NoteWritten();
             return;
           }
-          if (plan.writer && plan.workers > 0) {
-            writer.emplace(1, kOutgoingSlots, [&](OutgoingChunk& chunk) {
-              WriteOut(out, chunk);
-              write_error.store(out.error(), std::memory_order_relaxed);
-            });
-          }
+          if (plan.writer && plan.workers > 0) sender.StartWriter();
           work.emplace(plan.workers, plan.slots, [&format](ExportChunk& chunk) {
             WriteChunk(format, chunk);
           });
@@ -250,10 +276,7 @@ bool ExportInChunks(FileHost& host, IoStatus& io, ExchangeKinds kinds,
     if (filling->count > 0) work->Submit();
     work->Finish(done);
   }
-  if (writer) {
-    writer->Finish(sent);
-    end_by_a_closed_pipe();
-  }
+  sender.Finish();
   return found;
 }
 

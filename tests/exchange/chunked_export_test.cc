@@ -158,6 +158,30 @@ class BankFolder {
   TempFolder folder_;
 };
 
+// Every chunk size, worker and slot count, with and without a writer.
+void ExpectEveryPlanWritesAsSerial(const ExchangeFormat& format,
+                                   ExchangeKinds kinds, const Exported& serial,
+                                   const std::string& name) {
+  for (const size_t chunk : {1, 2, 3, 5, 64, 1000}) {
+    for (const int workers : {0, 1, 3}) {
+      for (const size_t slots : {1, 2, 7}) {
+        for (const bool writer : {false, true}) {
+          if (writer && workers == 0) continue;  // no writer without
+          SCOPED_TRACE(name + ", chunk " + std::to_string(chunk) +
+                       ", workers " + std::to_string(workers) + ", slots " +
+                       std::to_string(slots) + (writer ? ", writer" : ""));
+          const Exported chunked =
+              Export(format, kinds, {chunk, workers, slots, writer});
+          EXPECT_EQ(chunked.found, serial.found);
+          EXPECT_EQ(chunked.error, 0);
+          ASSERT_EQ(chunked.text, serial.text);
+          ASSERT_EQ(chunked.left_out, serial.left_out);
+        }
+      }
+    }
+  }
+}
+
 TEST(ChunkedExportTest, EveryPlanWritesWhatTheSerialExportWrites) {
   const BankCase banks[] = {
       {"mixed", kMixedBank},
@@ -177,27 +201,10 @@ TEST(ChunkedExportTest, EveryPlanWritesWhatTheSerialExportWrites) {
       ASSERT_NE(format, nullptr);
       const Exported serial = Export(*format, c.kinds, ExportPlan{});
       EXPECT_EQ(serial.error, 0);
-      for (const size_t chunk : {1, 2, 3, 5, 64, 1000}) {
-        for (const int workers : {0, 1, 3}) {
-          for (const size_t slots : {1, 2, 7}) {
-            for (const bool writer : {false, true}) {
-              if (writer && workers == 0) continue;  // no writer without
-              SCOPED_TRACE(std::string(bank.name) + ", " + c.format + " " +
-                           (c.kinds.true_false ? "tf" : "") +
-                           (c.kinds.multiple_choice ? "mc" : "") + ", chunk " +
-                           std::to_string(chunk) + ", workers " +
-                           std::to_string(workers) + ", slots " +
-                           std::to_string(slots) + (writer ? ", writer" : ""));
-              const Exported chunked =
-                  Export(*format, c.kinds, {chunk, workers, slots, writer});
-              EXPECT_EQ(chunked.found, serial.found);
-              EXPECT_EQ(chunked.error, 0);
-              ASSERT_EQ(chunked.text, serial.text);
-              ASSERT_EQ(chunked.left_out, serial.left_out);
-            }
-          }
-        }
-      }
+      ExpectEveryPlanWritesAsSerial(*format, c.kinds, serial,
+                                    std::string(bank.name) + ", " + c.format +
+                                        " " + (c.kinds.true_false ? "tf" : "") +
+                                        (c.kinds.multiple_choice ? "mc" : ""));
     }
   }
 }
@@ -250,7 +257,7 @@ TEST(ChunkedExportTest, AWriteFailingInTheMiddleEndsAsInTheSerialExport) {
   const ExchangeFormat& gift = *FormatNamed("gift");
   const Exported serial = Export(gift, ExchangeKinds{}, ExportPlan{});
   constexpr size_t kTaken = 20000;
-  ASSERT_GT(serial.text.size(), kTaken + 2 * 4096);
+  ASSERT_GT(serial.text.size(), kTaken + size_t{2} * 4096);
   struct sigaction ignore {};
   struct sigaction before {};
   ignore.sa_handler = SIG_IGN;
