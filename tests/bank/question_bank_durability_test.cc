@@ -19,52 +19,36 @@
 #include "platform/files/file_lock.h"
 #include "support/bank_check.h"
 #include "support/faulty_file_host.h"
+#include "support/recording_file_host.h"
 #include "support/screen_test.h"
 
 namespace talno::testing {
 namespace {
 
 // Records the writes, syncs and locks that reach the files, in order.
-class RecordingFileHost : public FaultyFileHost {
+class SaveRecordingHost : public RecordingFileHost {
  public:
   ssize_t Write(int fd, const void* buffer, size_t size) override {
     log.push_back("write " + names[fd]);
-    return FaultyFileHost::Write(fd, buffer, size);
-  }
-  ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
-                    size_t size) override {
-    log.push_back("copy " + names[to]);
-    return FaultyFileHost::CopyRange(from, from_at, to, to_at, size);
-  }
-  int Sync(int fd) override {
-    log.push_back("sync " + names[fd]);
-    return FaultyFileHost::Sync(fd);
-  }
-  int SyncFolder(int fd) override {
-    log.emplace_back("sync folder");
-    return FaultyFileHost::SyncFolder(fd);
+    return RecordingFileHost::Write(fd, buffer, size);
   }
   int Unlink(const std::string& path) override {
     log.push_back("remove " + path);
-    return FaultyFileHost::Unlink(path);
+    return RecordingFileHost::Unlink(path);
   }
   int Truncate(int fd, off_t length) override {
     log.push_back("truncate " + names[fd]);
-    return FaultyFileHost::Truncate(fd, length);
+    return RecordingFileHost::Truncate(fd, length);
   }
   int Lock(int fd, int operation) override {
     log.push_back((operation == LOCK_UN ? "unlock " : "lock ") + names[fd]);
-    return FaultyFileHost::Lock(fd, operation);
+    return RecordingFileHost::Lock(fd, operation);
   }
   int Open(const std::string& path, int flags, int mode) override {
-    const int fd = FaultyFileHost::Open(path, flags, mode);
-    if (fd >= 0) names[fd] = path;
+    const int fd = RecordingFileHost::Open(path, flags, mode);
     if (fd >= 0 && (flags & O_CREAT) != 0) log.push_back("create " + path);
     return fd;
   }
-
-  std::vector<std::string> log;
-  std::map<int, std::string> names;
 };
 
 // Counts the kernel copies, or refuses them as another file system would,
@@ -140,7 +124,7 @@ const std::vector<StoredQuestion> kBatch = {SelfNamedQuestion("b1", 3),
 TEST_F(BankDurabilityTest, BatchSyncsItsJournalChoicesAndLinesThenRemovesIt) {
   WriteBank({SelfNamedQuestion("1", 4)});
   const std::string before_lines = folder_.Read("mcquest.dat");
-  RecordingFileHost host;
+  SaveRecordingHost host;
   UseFileHost(host);
   QuestionBatch batch(host, machine().io);
   AddTo(batch, kBatch);
@@ -265,7 +249,7 @@ void BankDurabilityTest::KillAtEveryWriteOfALargeBatch(bool refuse_copy) {
 // goes into them, so the commit takes no more syncs than into a bank that
 // is there.
 TEST_F(BankDurabilityTest, BatchMakesAMissingBankQuestionFileLast) {
-  RecordingFileHost host;
+  SaveRecordingHost host;
   UseFileHost(host);
   QuestionBatch batch(host, machine().io);
   AddTo(batch, kBatch);
@@ -464,7 +448,7 @@ TEST_F(BankDurabilityTest, JournalOfAKilledBatchIsRolledBackByTheNextTaker) {
 
 TEST_F(BankDurabilityTest, SaveSyncsTheChoicesBeforeTheQuestionLineGoesOut) {
   WriteBank({SelfNamedQuestion("1", 4)});
-  RecordingFileHost host;
+  SaveRecordingHost host;
   UseFileHost(host);
   MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
   MultipleChoiceFiles scratch = MultipleChoiceFiles::Scratch(machine());
@@ -486,7 +470,7 @@ TEST_F(BankDurabilityTest, SaveSyncsTheChoicesBeforeTheQuestionLineGoesOut) {
 
 TEST_F(BankDurabilityTest, StartingOverEmptiesTheQuestionFileFirst) {
   WriteBank({SelfNamedQuestion("1", 3), SelfNamedQuestion("2", 5)});
-  RecordingFileHost host;
+  SaveRecordingHost host;
   UseFileHost(host);
   {
     MultipleChoiceFiles bank = MultipleChoiceFiles::Bank(machine());
@@ -508,7 +492,7 @@ TEST_F(BankDurabilityTest, StartingOverEmptiesTheQuestionFileFirst) {
 }
 
 TEST_F(BankDurabilityTest, CreatingAFileSyncsItsFolderOnce) {
-  RecordingFileHost host;
+  SaveRecordingHost host;
   UseFileHost(host);
   {
     TextFile bank(machine(), kTrueFalseQuestionFile);

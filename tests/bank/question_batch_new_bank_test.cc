@@ -21,6 +21,7 @@
 #include "platform/files/file_lock.h"
 #include "platform/files/rollback_journal.h"
 #include "support/faulty_file_host.h"
+#include "support/recording_file_host.h"
 #include "support/screen_test.h"
 
 namespace talno::testing {
@@ -29,26 +30,8 @@ namespace {
 // Records the syncs, copies and links that reach the files, and gives a
 // link `link_error` (0: the real call); with `made_meanwhile`, another
 // program's tfquest.dat appears just before the link.
-class LinkRecordingHost : public FaultyFileHost {
+class LinkRecordingHost : public RecordingFileHost {
  public:
-  int Open(const std::string& path, int flags, int mode) override {
-    const int fd = FaultyFileHost::Open(path, flags, mode);
-    if (fd >= 0) names[fd] = path;
-    return fd;
-  }
-  int Sync(int fd) override {
-    log.push_back("sync " + names[fd]);
-    return FaultyFileHost::Sync(fd);
-  }
-  int SyncFolder(int fd) override {
-    log.emplace_back("sync folder");
-    return FaultyFileHost::SyncFolder(fd);
-  }
-  ssize_t CopyRange(int from, off_t* from_at, int to, off_t* to_at,
-                    size_t size) override {
-    log.push_back("copy " + names[to]);
-    return FaultyFileHost::CopyRange(from, from_at, to, to_at, size);
-  }
   int Link(int fd, const std::string& to) override {
     log.push_back("link " + to);
     if (!made_meanwhile.empty()) {
@@ -59,13 +42,11 @@ class LinkRecordingHost : public FaultyFileHost {
       ::close(other);
     }
     if (link_error != 0) return -link_error;
-    return FaultyFileHost::Link(fd, to);
+    return RecordingFileHost::Link(fd, to);
   }
 
   int link_error = 0;
   std::string made_meanwhile;
-  std::vector<std::string> log;
-  std::map<int, std::string> names;
 };
 
 class NewBankTest : public ScreenTest {
