@@ -62,6 +62,14 @@ class WritebackRecordingHost : public FaultyFileHost {
 
 class AppendCopyTest : public TextFileTest {
  protected:
+  // Another program adds "X" at the end of a.dat, past the test's file.
+  static bool AnotherProgramAppendsX() {
+    const int other = ::open("a.dat", O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (other < 0) return false;
+    const bool written = ::write(other, "X", 1) == 1;
+    ::close(other);
+    return written;
+  }
   // The source file, open for reading at its start.
   int Source(const std::string& bytes) {
     folder_.Write("staged", bytes);
@@ -86,10 +94,7 @@ TEST_F(AppendCopyTest, CopiesAfterTheHeldBytesAndLaterWritesAppendAgain) {
   EXPECT_TRUE(file.AppendCopy(Source(staged + "not this"),
                               static_cast<off_t>(staged.size())));
   // Another program adds to the file: the next write still goes to its end.
-  const int other = ::open("a.dat", O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(::write(other, "X", 1), 1);
-  ::close(other);
+  ASSERT_TRUE(AnotherProgramAppendsX());
   file.Write("tail");
   file.Close();
   EXPECT_EQ(folder_.Read("a.dat"), "old\r\nheld\r\none\r\ntwo\r\nXtail");
@@ -107,10 +112,7 @@ TEST_F(AppendCopyTest, ARefusedCopyWritesNothingAndTheFileStaysAppending) {
     EXPECT_FALSE(file.AppendCopy(Source("staged"), 6));
     EXPECT_EQ(host.copies, 1);
     EXPECT_FALSE(io_.Pending());
-    const int other = ::open("a.dat", O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::write(other, "X", 1), 1);
-    ::close(other);
+    ASSERT_TRUE(AnotherProgramAppendsX());
     file.Write("tail");
     file.Close();
     EXPECT_EQ(folder_.Read("a.dat"), "old\r\nheldXtail");
